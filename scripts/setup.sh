@@ -37,6 +37,8 @@ if [ "$node_major" -lt 20 ]; then
   exit 1
 fi
 
-if [ ! -d node_modules ] || ! cmp -s package-lock.json node_modules/.package-lock.json 2>/dev/null; then
+# npm ci wipes node_modules, so run it only when the lock changed since the last install.
+if ! cmp -s package-lock.json node_modules/.ozm-installed-lock 2>/dev/null; then
   npm ci --no-audit --no-fund
+  cp package-lock.json node_modules/.ozm-installed-lock
 fi
