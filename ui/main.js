@@ -1,2 +1,35 @@
-// Evaluates the UI modules in their fixed order, then boots.
-document.body.dataset.ready = '1';
+// Evaluates the UI modules in their fixed order (each attaches its handlers and provides its
+// hooks when evaluated), then boots.
+
+// 1. Compatibility shims.
+import './core/shims.js';
+// 2-3. String table, settings, logger, platform flags and the event bus.
+import './core/platform.js';
+import './core/settings.js';
+import { installFailureHandlers, logger } from './core/logger.js';
+import './core/dialogs.js';
+import './core/settings_dialog.js';
+import { boot, installDebugHook } from './core/boot.js';
+import { callHook } from './core/hooks.js';
+
+// 4-5. Engine resources, then every module's handlers, in this order.
+// --- documents (ui/documents: engine set-up and viewer first, then tabs, sidebar, shortcuts) ---
+// --- text and search (ui/search) ---
+// --- editing (ui/editing) ---
+// --- ocr (ui/ocr) ---
+// --- mobile (ui/mobile) ---
+
+// 6. Window-level failure handlers.
+installFailureHandlers();
+// 7. Debug hook, only when asked for.
+installDebugHook();
+// 8. Hidden Tabs release their rendering caches.
+setInterval(() => {
+  try {
+    callHook('cleanupIdleTabs');
+  } catch (err) {
+    logger.warn('idle cleanup failed', err);
+  }
+}, 30000);
+// 9.
+boot();
