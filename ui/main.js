@@ -9,7 +9,7 @@ import './core/settings.js';
 import { installFailureHandlers, logger } from './core/logger.js';
 import './core/dialogs.js';
 import './core/settings_dialog.js';
-import { boot, installDebugHook } from './core/boot.js';
+import { boot, installDebugHook, installNeedsDocInert, wireFindClose } from './core/boot.js';
 import { callHook } from './core/hooks.js';
 
 // 4-5. Engine resources, then every module's handlers, in this order.
@@ -17,7 +17,12 @@ import { callHook } from './core/hooks.js';
 // --- text and search (ui/search) ---
 // --- editing (ui/editing) ---
 // --- ocr (ui/ocr) ---
+import './ocr/pool.js';
+import './ocr/cache.js';
 // --- mobile (ui/mobile) ---
+
+installNeedsDocInert();
+wireFindClose();
 
 // 6. Window-level failure handlers.
 installFailureHandlers();
