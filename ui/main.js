@@ -14,6 +14,12 @@ import { callHook } from './core/hooks.js';
 
 // 4-5. Engine resources, then every module's handlers, in this order.
 // --- documents (ui/documents: engine set-up and viewer first, then tabs, sidebar, shortcuts) ---
+import './documents/engine.js';
+import './documents/tabs.js';
+import './documents/viewer.js';
+import './documents/file_watch.js';
+import './documents/recent_view.js';
+import './documents/sidebar.js';
 // --- text and search (ui/search) ---
 // --- editing (ui/editing) ---
 // --- ocr (ui/ocr) ---
