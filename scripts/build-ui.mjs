@@ -36,6 +36,8 @@ if (existsSync(join(root, 'ui', 'style.css'))) copyFileSync(join(root, 'ui', 'st
 // The engine's worker runs from its own file; the viewer's CSS is loaded beside ours.
 copyFileSync(join(nm, 'pdfjs-dist/build/pdf.worker.min.mjs'), join(out, 'assets', 'pdf.worker.min.mjs'));
 copyFileSync(join(nm, 'pdfjs-dist/web/pdf_viewer.css'), join(out, 'assets', 'pdf_viewer.css'));
+// Its cursors and editor-toolbar icons, which that CSS addresses as images/ beside itself.
+cpSync(join(nm, 'pdfjs-dist/web/images'), join(out, 'assets', 'images'), { recursive: true });
 
 for (const dir of ['cmaps', 'standard_fonts', 'wasm', 'iccs']) {
   cpSync(join(nm, 'pdfjs-dist', dir), join(out, 'pdfjs', dir), { recursive: true });
