@@ -22,6 +22,8 @@ import './documents/recent_view.js';
 import './documents/sidebar.js';
 // --- text and search (ui/search) ---
 // --- editing (ui/editing) ---
+import './editing/annotations.js';
+import './editing/touch.js';
 // --- ocr (ui/ocr) ---
 import './ocr/pool.js';
 import './ocr/cache.js';
