@@ -120,7 +120,7 @@ function docLabel(tab) {
 
 /** The timing record of one open, without writing it. */
 export function openTimingLine(tab) {
-  return `open name="${docLabel(tab)}" pages=${tab.pdfDoc?.numPages ?? tab.pages ?? 0} bytes=${tab.size ?? 0} firstPageMs=${Math.round(tab.firstPageMs ?? 0)}`;
+  return `open name="${docLabel(tab)}" pages=${tab.doc?.numPages ?? tab.pdfDoc?.numPages ?? tab.pages ?? 0} bytes=${tab.size ?? 0} firstPageMs=${Math.round(tab.firstPageMs ?? 0)}`;
 }
 
 function writeTiming(tab) {
@@ -131,7 +131,8 @@ function writeTiming(tab) {
 
 /** Writes the open's timing record once its first page is on screen. */
 export function reportOpenTiming(tab) {
-  if (tab.firstPageMs !== undefined && tab.firstPageMs !== null) {
+  // A Tab's firstPageMs stays 0 until its first page is drawn.
+  if (tab.firstPageMs) {
     writeTiming(tab);
     return;
   }
