@@ -5,13 +5,17 @@
 //   installShortcuts, toggleSidebar(open), openBytes(path, name, bytes, start),
 //   startMobileBridge, openPaths(paths), confirmWindowClose() -> false keeps the window open,
 //   startChangeWatcher, cleanupIdleTabs, tabs() -> live list, activeTab(), closeDocument(tab),
-//   runOcr(tab, pages), selectionText(selection).
+//   runOcr(tab, pages), selectionText(selection), closeFindBar, openSettingsDialog.
 import { underShell, isAndroid, pageQuery } from './platform.js';
 import { callHook, hasHook } from './hooks.js';
 import { invoke, listenHost } from './host.js';
-import { settings, updateSettings, setDigitMode, setLanguage, store } from './settings.js';
-import { logger, showErrorDialog, appVersion, checkForUpdates } from './logger.js';
-import { showToast, fileName } from './dialogs.js';
+import {
+  settings, updateSettings, applySettingsChanges, resetSettings, setDigitMode, setLanguage, store,
+} from './settings.js';
+import {
+  logger, showErrorDialog, appVersion, checkForUpdates, openAbout, diagnosticsText, reportOpenTiming,
+} from './logger.js';
+import { showToast, fileName, openModal, isModalOpen, openMenu, closeMenu } from './dialogs.js';
 import { translate } from './settings.js';
 
 /** The last segment of an address, decoded, for documents opened from a URL. */
@@ -113,6 +117,24 @@ export async function boot() {
   }
 }
 
+/**
+ * Controls marked needs-doc are inert (no focus, no clicks) while no document is open;
+ * the style sheet dims them. Follows the body's has-doc class whoever sets it.
+ */
+export function installNeedsDocInert() {
+  const sync = () => {
+    const none = !document.body.classList.contains('has-doc');
+    for (const node of document.querySelectorAll('.needs-doc')) node.inert = none;
+  };
+  new MutationObserver(sync).observe(document.body, { attributes: true, attributeFilter: ['class'] });
+  sync();
+}
+
+/** The find bar's close button; the find module owns closing. */
+export function wireFindClose() {
+  document.getElementById('findClose')?.addEventListener('click', () => callHook('closeFindBar'));
+}
+
 /** window.ozm for debugging, only when "ozm.debug" holds the raw text "1". */
 export function installDebugHook() {
   if (store.getRaw('debug') !== '1') return;
@@ -148,6 +170,12 @@ export function installDebugHook() {
       }
     },
     hasHook,
+    // Core operations, for driving the interface from the console and from tests.
+    core: {
+      updateSettings, applySettingsChanges, resetSettings, translate, openModal, isModalOpen,
+      openMenu, closeMenu, showToast, checkForUpdates, openAbout, showErrorDialog, diagnosticsText,
+      reportOpenTiming, openSettingsDialog: (...a) => callHook('openSettingsDialog', ...a),
+    },
   };
   Object.defineProperty(window, 'ozm', { value: api, configurable: true });
 }

@@ -169,7 +169,7 @@ export async function askPassword(text) {
  */
 export async function promptText(text, initial = '', { numeric = false, title } = {}) {
   const field = /** @type {HTMLInputElement} */ (el('input', {
-    type: 'text', class: 'modal-field', value: initial, inputmode: numeric && 'numeric', dir: 'auto',
+    type: 'text', class: 'modal-field', value: initial, inputmode: numeric && 'numeric',
   }));
   field.value = initial;
   const result = await openModal({ title, text, body: field, focus: field });

@@ -154,7 +154,8 @@ export function diagnosticsText() {
     const ocr = active.ocrPages instanceof Map || active.ocrPages instanceof Set
       ? active.ocrPages.size
       : Object.keys(active.ocrPages ?? {}).length;
-    tabsLine += ` active="${docLabel(active)}" pages=${active.pdfDoc?.numPages ?? 0} ocr=${ocr} firstPageMs=${Math.round(active.firstPageMs ?? 0)}`;
+    const pages = active.doc?.numPages ?? active.pdfDoc?.numPages ?? 0;
+    tabsLine += ` active="${docLabel(active)}" pages=${pages} ocr=${ocr} firstPageMs=${Math.round(active.firstPageMs ?? 0)}`;
   }
   return [
     `OZM Reader ${appVersion}`,

@@ -32,7 +32,7 @@ export const STRINGS = {
   findPageN: { ar: "صفحة {p}", en: "Page {p}" },
   zoomIn: { ar: "تكبير (Ctrl +)", en: "Zoom in (Ctrl +)" },
   zoomOut: { ar: "تصغير (Ctrl −)", en: "Zoom out (Ctrl −)" },
-  zoomAuto: { ar: "تكبير تلقائي", en: "Automatic zoom" },
+  zoomAuto: { ar: "تلقائي", en: "Automatic" },
   zoomFit: { ar: "ملاءمة الصفحة", en: "Fit page" },
   zoomWidth: { ar: "ملاءمة العرض", en: "Fit width" },
   zoomActual: { ar: "الحجم الفعلي", en: "Actual size" },
