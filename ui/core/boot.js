@@ -170,6 +170,7 @@ export function installDebugHook() {
       }
     },
     hasHook,
+    callHook,
     // Core operations, for driving the interface from the console and from tests.
     core: {
       updateSettings, applySettingsChanges, resetSettings, translate, openModal, isModalOpen,
