@@ -24,6 +24,9 @@ import './documents/sidebar.js';
 // --- editing (ui/editing) ---
 import './editing/annotations.js';
 import './editing/touch.js';
+import './editing/page_tools.js';
+import './editing/printing.js';
+import './editing/properties.js';
 // --- ocr (ui/ocr) ---
 import './ocr/pool.js';
 import './ocr/cache.js';

@@ -5,8 +5,8 @@ import { inflateSync } from 'node:zlib';
 import { PDFDocument, StandardFonts, degrees, PDFName, PDFRawStream } from 'pdf-lib';
 import fontkit from '@pdf-lib/fontkit';
 import * as tk from '../../ui/pdftools/toolkit.js';
-import { openInNode, FONT_PATH } from '../support/arabic_pdf.mjs';
 
+const FONT_PATH = '/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf';
 const fontBytes = readFileSync(FONT_PATH);
 beforeEach(() => tk.setFontLoader(() => fontBytes));
 
@@ -28,6 +28,23 @@ async function makePdf(count, { rotations = [], size = [300, 400], title, author
     doc.catalog.set(PDFName.of('Metadata'), doc.context.register(stream));
   }
   return doc.save();
+}
+
+/** The engine's legacy build: Node 20 lacks Promise.withResolvers, which it expects. */
+async function openInNode(bytes) {
+  if (!Promise.withResolvers) {
+    Promise.withResolvers = function withResolvers() {
+      let resolve;
+      let reject;
+      const promise = new this((a, b) => {
+        resolve = a;
+        reject = b;
+      });
+      return { promise, resolve, reject };
+    };
+  }
+  const pdfjs = await import('pdfjs-dist/legacy/build/pdf.mjs');
+  return pdfjs.getDocument({ data: new Uint8Array(bytes), disableFontFace: true, useSystemFonts: false, verbosity: 0 }).promise;
 }
 
 /** Page labels ("Page i" → i), rotations and text items read back with the engine. */
