@@ -26,7 +26,7 @@ const WORD_OF_GOD_PATTERNS = new Set(['', '\u0648', '\u0628', '\u0641'].flatMap(
  * @returns {Match[]}
  */
 export function findArabicMatches(query, text, options = {}) {
-  const pattern = normalizeQuery(query);
+  const pattern = patternOf(query);
   if (!pattern || typeof text !== 'string' || !text) return [];
   const normalized = matchingForm(text, !!options.wordLigatures);
   const candidates = collectMatches(pattern, normalized, text, query, options);
@@ -80,6 +80,17 @@ function matchingForm(text, wordLigatures) {
     formCacheUnits[which] -= key.length;
   }
   return form;
+}
+
+// One query is matched against every page in turn: its pattern is kept for the next call.
+let lastQuery = null;
+let lastPattern = '';
+function patternOf(query) {
+  if (query !== lastQuery) {
+    lastPattern = normalizeQuery(typeof query === 'string' ? query : '');
+    lastQuery = query;
+  }
+  return lastPattern;
 }
 
 /** Sorted by start, longest first among equal starts, then taken greedily. */
@@ -142,9 +153,11 @@ export function collectMatches(pattern, normalized, source, query, options = {})
   if (!pattern) return out;
   const { text, map } = normalized;
   const verbatim = options.caseSensitive && /[A-Za-z]/.test(query) ? query.trim() : null;
+  const form = /** @type {any} */ (normalized);
+  if (form.hasPlaceholder === undefined) form.hasPlaceholder = text.includes(PLACEHOLDER_CHAR);
   let from = 0;
   for (;;) {
-    const occ = findNextOccurrence(pattern, text, from);
+    const occ = form.hasPlaceholder ? findNextOccurrence(pattern, text, from) : plainOccurrence(pattern, text, from);
     if (!occ) break;
     from = occ.start + occ.length;
     if (options.entireWord && ((occ.start > 0 && isLetterOrNumber(text.charCodeAt(occ.start - 1)))
@@ -193,6 +206,11 @@ function placeholderOccurrenceAt(pattern, text, r) {
   let real = 0;
   for (let i = r; i < end; i++) if (text.charCodeAt(i) !== PLACEHOLDER) real++;
   return real >= Math.ceil(pattern.length / 2) ? { start: r, length: end - r } : null;
+}
+
+function plainOccurrence(pattern, text, from) {
+  const i = text.indexOf(pattern, from);
+  return i < 0 ? null : { start: i, length: pattern.length };
 }
 
 /**
