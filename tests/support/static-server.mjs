@@ -27,7 +27,7 @@ export async function startStaticServer(root, opts = {}) {
       if (routes[path]) return routes[path](req, res);
       let base = root, rel = path;
       for (const [prefix, dir] of mounts) {
-        if (path.startsWith(prefix)) { base = dir; rel = path.slice(prefix.length); break; }
+        if (path.startsWith(prefix)) { base = dir; rel = '/' + path.slice(prefix.length).replace(/^\/+/, ''); break; }
       }
       if (rel === '/' || rel === '') rel = '/index.html';
       const file = resolve(base, '.' + normalize(rel));
