@@ -3,7 +3,8 @@
 // and the image alone is wrapped in a PDF, so the file carries no text at all.
 // Run directly to write the fixture into a folder: node tests/support/ocr_fixture.mjs <dir>
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync, rmSync, existsSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync, rmSync, existsSync, renameSync } from 'node:fs';
+import { createHash } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -88,6 +89,26 @@ export async function makeScannedFixture(dir, { dpi = 200 } = {}) {
   } finally {
     rmSync(work, { recursive: true, force: true });
   }
+}
+
+/**
+ * The fixture, made once per version of this script and kept in the temporary folder
+ * (LibreOffice takes seconds to start).
+ */
+export async function scannedFixture() {
+  const hash = createHash('sha256').update(readFileSync(fileURLToPath(import.meta.url))).digest('hex').slice(0, 12);
+  const dir = join(tmpdir(), `ozm-ocr-fixture-${hash}`);
+  const pdfPath = join(dir, 'scanned-ar-en.pdf');
+  if (!existsSync(pdfPath)) {
+    const staging = mkdtempSync(join(tmpdir(), 'ozm-ocr-fixture-new-'));
+    await makeScannedFixture(staging);
+    try {
+      renameSync(staging, dir);
+    } catch {
+      rmSync(staging, { recursive: true, force: true }); // another run made it meanwhile
+    }
+  }
+  return { pdfPath, dir, lines: OCR_FIXTURE_LINES, word: OCR_FIXTURE_WORD };
 }
 
 if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {

@@ -55,7 +55,8 @@ export async function setOcrLanguages(langs) {
 
 let tesseractModule = null;
 function loadRecogniser() {
-  tesseractModule ??= import('tesseract.js').catch((e) => {
+  // A CommonJS package: its exports arrive as the namespace's default.
+  tesseractModule ??= import('tesseract.js').then((m) => m.default ?? m).catch((e) => {
     tesseractModule = null;
     throw e;
   });
