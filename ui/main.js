@@ -27,9 +27,11 @@ import './editing/touch.js';
 import './editing/page_tools.js';
 import './editing/printing.js';
 import './editing/properties.js';
+import './editing/signatures.js';
 // --- ocr (ui/ocr) ---
 import './ocr/pool.js';
 import './ocr/cache.js';
+import './ocr/workflows.js';
 // --- mobile (ui/mobile) ---
 
 installNeedsDocInert();
