@@ -38,18 +38,22 @@ export function staysInDocument(written) {
 }
 
 /**
- * Inspects a click in a document before anything else handles it.
+ * Inspects a click on a link inside a document view before anything else handles it.
  * @param {MouseEvent} e
  */
 export function onDocumentClick(e) {
   const target = /** @type {Element} */ (e.target);
   const link = target?.closest?.('a[href]');
-  if (!link) return;
+  // Only the documents' own links; the interface's links (downloads, dialogs) are ours.
+  if (!link || !link.closest('.viewerContainer')) return;
   const written = link.getAttribute('href');
   if (staysInDocument(written)) return;
   e.preventDefault();
   e.stopImmediatePropagation();
-  openLink(/** @type {HTMLAnchorElement} */ (link).href);
+  // A written address without a scheme is relative: resolved, it would point into the reader's
+  // own origin (http://... in browser mode), so it is judged as written and refused.
+  const absolute = /^[a-z][a-z0-9+.-]*:/i.test(written.trim());
+  openLink(absolute ? /** @type {HTMLAnchorElement} */ (link).href : written);
 }
 
 provide('openLink', openLink);
