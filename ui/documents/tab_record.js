@@ -230,7 +230,9 @@ export async function engineBytes(tab, reset) {
   if (!doc) throw new Error('no document');
   const storage = doc.annotationStorage;
   // saveDocument also resets the engine's modified state; getData leaves it alone.
-  const bytes = storage.size > 0 ? await doc.saveDocument() : await doc.getData();
+  let bytes = storage.size > 0 ? await doc.saveDocument() : await doc.getData();
+  // Notes the engine saved without an appearance (Arabic free text) get one other readers draw.
+  if (storage.size > 0) bytes = (await callHook('completeAnnotationAppearances', bytes)) ?? bytes;
   if (reset) {
     storage.resetModified();
     setDirty(tab, false);

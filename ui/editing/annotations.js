@@ -11,6 +11,7 @@ import { pdfjsLib } from '../documents/engine.js';
 import { STAMPS, renderStampImage, dataUrlToFile } from './stamps.js';
 import { openSignaturePad } from './signature_pad.js';
 import { countEmptyRequiredFields } from './form_fields.js';
+import { completeFreeTextAppearances } from './freetext_appearance.js';
 
 const { AnnotationEditorType: Mode, AnnotationEditorParamsType: Param } = pdfjsLib;
 
@@ -283,6 +284,22 @@ export function applyFormHighlight() {
 
 export { countEmptyRequiredFields };
 
+// ---- saving ----
+
+/**
+ * The engine's saved bytes with an appearance for every free-text note that lacks one; on any
+ * failure the engine's bytes as they are (the note keeps its text, only other readers miss it).
+ * @param {Uint8Array} bytes @returns {Promise<Uint8Array>}
+ */
+export async function completeAnnotationAppearances(bytes) {
+  try {
+    return await completeFreeTextAppearances(bytes);
+  } catch (err) {
+    logger.warn('free-text appearance failed', err);
+    return bytes;
+  }
+}
+
 // ---- wiring ----
 
 /** Once per tab: the engine asks for mode changes of its own (editing an existing annotation). */
@@ -337,3 +354,4 @@ provide('insertImageStamp', insertImageStamp);
 provide('drawSignature', drawSignature);
 provide('applyFormHighlight', applyFormHighlight);
 provide('countEmptyRequiredFields', countEmptyRequiredFields);
+provide('completeAnnotationAppearances', completeAnnotationAppearances);

@@ -100,7 +100,8 @@ function leftToRightFontkit(fontkit) {
 export async function embedArabicFont(doc, { visualOrder = true } = {}) {
   const [{ fontkit }, bytes] = await Promise.all([loadLibrary(), fontLoader()]);
   doc.registerFontkit(visualOrder ? leftToRightFontkit(fontkit) : fontkit);
-  return doc.embedFont(bytes, { subset: false, features: FONT_FEATURES });
+  // A copy: the layout engine writes into the features record it is given.
+  return doc.embedFont(bytes, { subset: false, features: { ...FONT_FEATURES } });
 }
 
 /** A standard Latin font for what the Arabic font lacks; standard fonts are never embedded as files. */
