@@ -1,0 +1,39 @@
+// Browser-mode reader for the OCR workflow tests: the app bundled from ui/main.js with its
+// hooks exposed, served in place of index.html, the scanned fixture under /fx, the stand-in
+// desktop bridge of the documents tests, and the guard against requests leaving the server.
+import { build } from 'esbuild';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startBrowser, repoRoot, uiRoot } from './browser.mjs';
+import { docPage } from './documents_page.mjs';
+import { scannedFixture } from './ocr_fixture.mjs';
+import { guardNetwork } from './ocr_browser.mjs';
+
+export async function startOcrApp() {
+  const dir = mkdtempSync(join(tmpdir(), 'ozm-ocr-app-'));
+  const fixture = await scannedFixture();
+  await build({
+    entryPoints: { app: join(repoRoot, 'tests/support/ocr_app_entry.js') },
+    bundle: true, format: 'esm', splitting: true, outdir: dir, target: ['es2022'], logLevel: 'error',
+    chunkNames: '[name]-[hash]', loader: { '.svg': 'dataurl', '.png': 'dataurl' },
+  });
+  const html = readFileSync(join(uiRoot, 'index.html'), 'utf8')
+    .replace('<head>', '<head><base href="/">')
+    .replace(/<script type="module" src="[^"]*main\.js"><\/script>/, '<script type="module" src="/ocrapp/app.js"></script>');
+  const browser = await startBrowser({
+    mounts: { '/ocrapp': dir, '/fx': fixture.dir },
+    routes: { '/index.html': (req, res) => res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' }).end(html) },
+  });
+  const offsite = [];
+  await guardNetwork(browser.context, browser.server.url, offsite);
+  return {
+    browser, fixture, offsite,
+    /** A fresh reader page with the stand-in bridge and the debug hook. */
+    page: (opts = {}) => docPage(browser, { shell: true, ...opts }),
+    async close() {
+      await browser.close();
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
