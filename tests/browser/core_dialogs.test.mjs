@@ -230,3 +230,60 @@ test('settings dialog: Apply writes the form, Cancel changes nothing, Restore de
   assert.equal(await page.evaluate(() => document.getElementById('toastText').textContent), 'Defaults restored');
   assert.equal(await page.evaluate(() => document.documentElement.dir), 'ltr');
 });
+
+test('failures nobody handled: error dialog, warning toast, and the ones left alone', async () => {
+  const toast = () => page.evaluate(() => (document.getElementById('toast').hidden ? null : document.getElementById('toastText').textContent));
+  await page.evaluate(() => window.ozm.core.showToast('', 1));
+  await page.evaluate(() => { Promise.reject(new Error('Rendering cancelled, page 2')); });
+  await page.evaluate(() => { setTimeout(() => { throw new Error('ResizeObserver loop completed with undelivered notifications.'); }); });
+  await page.waitForTimeout(300);
+  assert.equal(await toast(), null);
+  assert.deepEqual(await isOpen(), [false, false]);
+
+  await page.evaluate(() => { Promise.reject(new Error('worker lost')); });
+  await page.waitForFunction(() => !document.getElementById('toast').hidden);
+  assert.equal(await toast(), '⚠ worker lost');
+  assert.match(await page.evaluate(() => window.ozm.log.dump()), /ERROR unhandled Error: worker lost/);
+
+  await page.evaluate(() => { setTimeout(() => { throw new Error('kaboom'); }); });
+  await page.waitForFunction(() => document.getElementById('modal').open);
+  const shown = await page.evaluate(() => ({
+    title: document.getElementById('modalTitle').textContent,
+    text: document.getElementById('modalText').textContent,
+    details: document.querySelector('#modalBody pre').textContent,
+    dir: getComputedStyle(document.querySelector('#modalBody pre')).direction,
+  }));
+  const lang = await page.evaluate(() => document.documentElement.lang);
+  assert.equal(shown.title, STRINGS.errorTitle[lang]);
+  assert.match(shown.text, /kaboom/);
+  assert.match(shown.details, /kaboom/);
+  assert.equal(shown.dir, 'ltr');
+  await page.click('#copy');
+  await page.waitForFunction(() => document.getElementById('toastText').textContent !== '⚠ worker lost');
+  assert.equal(await toast(), STRINGS.errorCopied[lang]);
+  assert.deepEqual(await isOpen(), [true, true], 'copying keeps the dialog open');
+  await page.click('#close');
+  assert.deepEqual(await isOpen(), [false, false]);
+});
+
+test('about box: credits, diagnostics copy keeps it open, no update button without the host', async () => {
+  await page.evaluate(() => { window.__about = window.ozm.core.openAbout(); });
+  await page.waitForFunction(() => document.getElementById('modal').open);
+  const about = await page.evaluate(() => ({
+    buttons: [...document.querySelectorAll('#modalButtons button')].map((x) => x.id),
+    credits: document.querySelector('.about-credits').textContent,
+    version: document.querySelector('.about-version').textContent,
+  }));
+  assert.deepEqual(about.buttons, ['diag', 'close']);
+  assert.match(about.credits, /WebKitGTK/);
+  assert.match(about.version, /0\.3\.1/);
+  await page.evaluate(() => window.ozm.core.showToast('', 1));
+  await page.waitForFunction(() => document.getElementById('toast').hidden);
+  await page.click('#diag');
+  await page.waitForFunction(() => !document.getElementById('toast').hidden);
+  const lang = await page.evaluate(() => document.documentElement.lang);
+  assert.equal(await page.textContent('#toastText'), STRINGS.aboutDiagCopied[lang]);
+  assert.deepEqual(await isOpen(), [true, true]);
+  await page.click('#close');
+  assert.equal(await page.evaluate(() => window.__about), 'close');
+});

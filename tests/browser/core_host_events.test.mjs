@@ -96,3 +96,14 @@ test('a close request with nothing unsaved closes the window for real', async ()
   await page.evaluate(() => window.ozmShell.emit('close-requested'));
   await page.waitForFunction(() => window.ozmShell.calls.some((c) => c[0] === 'window_close'));
 });
+
+test('under the desktop host the about box offers the update check', async () => {
+  await page.evaluate(() => { window.ozm.core.openAbout(); });
+  await page.waitForFunction(() => document.getElementById('modal').open);
+  const buttons = await page.evaluate(() => [...document.querySelectorAll('#modalButtons button')].map((x) => x.id));
+  assert.deepEqual(buttons, ['diag', 'update', 'close']);
+  await page.click('#update');
+  await page.waitForFunction(() => !document.getElementById('toast').hidden);
+  assert.equal(await page.evaluate(() => document.getElementById('modal').open), true, 'the about box stays open');
+  await page.click('#close');
+});
