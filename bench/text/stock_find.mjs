@@ -56,5 +56,9 @@ export async function runFind(ControllerClass, pdfDocument, query, opts = {}) {
     highlightAll: true, findPrevious: false, matchDiacritics: !!opts.matchDiacritics,
   });
   const count = await done;
+  // The count can arrive with the first match; every page's matches are in once every page's
+  // text was extracted and its match callback ran.
+  await Promise.all(controller._extractTextPromises);
+  await new Promise((resolve) => setTimeout(resolve, 0));
   return { controller, count, pageMatches: controller.pageMatches, pageMatchesLength: controller.pageMatchesLength };
 }

@@ -283,6 +283,9 @@ const countMatches = (re, text) => {
  */
 export function detectReversedLigatures(text) {
   if (typeof text !== 'string' || !text) return false;
+  // A diacritic detached by a space ("ال َ…") must not make its word's article look like a
+  // lone, reversed lam-alef.
+  text = joinDetachedDiacritics(text);
   if (countMatches(REVERSED_LIGATURE_SHAPE, text) >= 2) return true;
   const nfkc = text.normalize('NFKC');
   const damaged = countMatches(DAMAGED_ARTICLE, nfkc);
