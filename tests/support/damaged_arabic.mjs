@@ -37,6 +37,12 @@ export function shapeWord(word) {
   });
 }
 
+/** Initial and medial forms join the following letter. */
+function joinsNextForm(g) {
+  const u = g.charCodeAt(0);
+  return [...FOUR_FORMS].some((iso) => u === iso + 2 || u === iso + 3);
+}
+
 function rng(seed) {
   let s = seed >>> 0;
   return () => ((s = (s * 1664525 + 1013904223) >>> 0) / 2 ** 32);
@@ -55,7 +61,12 @@ export const DAMAGE_KINDS = {
   },
   tatweel: { note: 'tatweel inside words', glyphs: (w) => [...w].flatMap((c, i) => (i === 1 ? ['\u0640', c] : [c])) },
   presentation: { note: 'presentation forms instead of letters', glyphs: (w) => shapeWord(w) },
-  'spurious spaces': { note: 'presentation forms drawn apart: spaces inside words', glyphs: (w) => shapeWord(w), gap: 3.5 },
+  'spurious spaces': {
+    note: 'presentation forms, a space after each joining glyph',
+    // The glyph's text is space-first: the engine's reordering of the run puts the space after it.
+    glyphs: (w) => shapeWord(w).map((g, i, all) => (i < all.length - 1 && joinsNextForm(g) ? ` ${g}` : g)),
+  },
+  'letter-spaced': { note: 'presentation forms, every glyph drawn apart', glyphs: (w) => shapeWord(w), gap: 3.5 },
   'visual order': { note: 'one item per word, delivered left to right', glyphs: (w) => [...w], perWordItems: true },
   'reversed ligatures': {
     note: 'lam-alef and lam-meem/jeem/hah/khah ligatures come out reversed',
