@@ -13,7 +13,8 @@ ui:
 	node scripts/build-ui.mjs
 
 host: ui
-	cmake -S . -B $(CMAKE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOZM_TEST_SEAMS=ON
+	cmake -S . -B $(CMAKE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOZM_TEST_SEAMS=ON \
+	  -DOZM_UI_DIR=$(abspath $(or $(OZM_UI_OUT),$(BUILD)/ui))
 	cmake --build $(CMAKE_BUILD) -j$(JOBS)
 	cp $(CMAKE_BUILD)/ozm-reader $(BUILD)/ozm-reader
 
@@ -26,7 +27,7 @@ test: setup build
 	bash scripts/test-all.sh
 
 test-cpp:
-	cd $(CMAKE_BUILD) && ctest --output-on-failure
+	cd $(CMAKE_BUILD) && ctest --output-on-failure -j$(JOBS)
 
 test-unit:
 	node --test tests/unit/

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   # host build
   build-essential cmake pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev brotli
-  googletest libgtest-dev clang libclang-rt-14-dev
+  googletest libgtest-dev clang libclang-rt-14-dev nlohmann-json3-dev
   # UI build and browser-mode tests
   chromium fonts-noto-core
   # real-host tests: virtual display, window manager, session bus, WebDriver, real input

@@ -1,0 +1,11 @@
+#include "result.h"
+
+#include <cstring>
+
+namespace ozm {
+
+std::string os_error_text(int err) {
+  return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
+}
+
+}  // namespace ozm

@@ -1,0 +1,68 @@
+// One copy per user: a second start hands its paths and folder to the running copy.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startReader, startPlain, stopDisplay, waitFor } from '../support/host.mjs';
+
+const work = mkdtempSync(join(tmpdir(), 'ozm-instance-'));
+const other = join(work, 'other folder');
+let reader;
+
+before(async () => {
+  mkdirSync(other);
+  writeFileSync(join(other, 'Report.PDF'), '%PDF-1.7\n');
+  writeFileSync(join(other, 'b.pdf'), '%PDF-1.7\n');
+  writeFileSync(join(work, 'Report.PDF'), '%PDF-1.7\n');
+  reader = await startReader({ cwd: work, waitFor: 'shell' });
+});
+
+after(async () => {
+  await reader?.quit();
+  stopDisplay();
+  rmSync(work, { recursive: true, force: true });
+});
+
+function netWmState(env, id) {
+  return execFileSync('xprop', ['-id', id, '_NET_WM_STATE'], { env, encoding: 'utf8' });
+}
+
+async function minimise() {
+  const { id } = await reader.windowGeometry();
+  execFileSync('xdotool', ['windowminimize', '--sync', id], { env: reader.env });
+  await waitFor(() => netWmState(reader.env, id).includes('_NET_WM_STATE_HIDDEN'), { what: 'the window to be minimised' });
+  return id;
+}
+
+test('a second start hands relative paths joined onto its own folder, in order, and presents the window', async () => {
+  const received = reader.events('open-files');
+  const id = await minimise();
+  const run = await reader.secondStart(['Report.PDF', '--new-window', 'b.pdf', 'missing.pdf', 'folder'], other);
+  assert.equal(run.code, 0, run.stderr);
+  const events = await waitFor(async () => { const e = await received(); return e.length && e; }, { what: 'open-files' });
+  assert.deepEqual(events, [[join(other, 'Report.PDF'), join(other, 'b.pdf')]]);
+  await waitFor(() => !netWmState(reader.env, id).includes('_NET_WM_STATE_HIDDEN'), { what: 'the window to come back' });
+});
+
+test('a second start without documents sends no event but still brings the window back', async () => {
+  const received = reader.events('open-files');
+  const before = (await received()).length;
+  const id = await minimise();
+  const run = await reader.secondStart(['--flag', '-x'], other);
+  assert.equal(run.code, 0, run.stderr);
+  await waitFor(() => !netWmState(reader.env, id).includes('_NET_WM_STATE_HIDDEN'), { what: 'the window to come back' });
+  await new Promise((r) => setTimeout(r, 500));
+  assert.equal((await received()).length, before);
+});
+
+test('without a session bus the program starts and runs on its own', async () => {
+  const lone = await startPlain({ bus: false, args: [join(work, 'Report.PDF')] });
+  try {
+    await waitFor(() => lone.windows().length > 0, { timeout: 30000, what: `a window (${lone.stderr()})` });
+    assert.equal(lone.child.exitCode, null);
+  } finally {
+    await lone.stop();
+  }
+});
