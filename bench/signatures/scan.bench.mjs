@@ -13,7 +13,7 @@ import { scanSignatures, bytesToText } from '../../ui/editing/signature_scan.js'
 
 const here = dirname(fileURLToPath(import.meta.url));
 const SIZE = Number(process.argv[2] ?? 150) * 1e6;
-const RUNS = 5;
+const RUNS = Number(process.env.RUNS ?? 5);
 // The whole-text peer is slow enough that one run tells its size.
 
 /** Code shared by both sides: file making, the peers, timing. Stringified into the page. */
@@ -80,7 +80,7 @@ report('node', benchCore(scanSignatures, (b) => bytesToText(b), SIZE, RUNS));
 const out = mkdtempSync(join(tmpdir(), 'ozm-sigbench-'));
 try {
   await build({
-    stdin: { contents: "export { scanSignatures, bytesToText } from './ui/editing/signature_scan.js';", resolveDir: join(here, '..', '..') },
+    stdin: { contents: "export { scanSignatures, bytesToText } from './ui/editing/signature_scan.js'; export { scanSignaturesOffThread } from './ui/editing/signature_scan_worker.js';", resolveDir: join(here, '..', '..') },
     bundle: true, format: 'iife', globalName: 'SigScan', outfile: join(out, 'scan.js'), logLevel: 'warning',
   });
   const browser = await chromium.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
@@ -88,6 +88,30 @@ try {
   await page.addScriptTag({ path: join(out, 'scan.js') });
   const results = await page.evaluate(`(${benchCore})(SigScan.scanSignatures, (b) => SigScan.bytesToText(b), ${SIZE}, ${RUNS})`);
   report('chromium', results);
+  // The open sequence's path: large files go to a worker. What the interface thread spends
+  // is the time until the call returns its promise; the answer arrives later.
+  const offThread = await page.evaluate(`(async () => {
+    const size = ${SIZE};
+    const make = () => { const b = new Uint8Array(size); b.set(new TextEncoder().encode('1 0 obj << /Type /Sig /ByteRange [0 1 2 3] >> endobj'), size - 100); return b; };
+    const rows = [];
+    for (let i = 0; i < ${RUNS}; i++) {
+      const a = make();
+      let t = performance.now();
+      SigScan.scanSignatures(a);
+      const inThread = performance.now() - t;
+      const b = make();
+      t = performance.now();
+      const p = SigScan.scanSignaturesOffThread(b);
+      const blocked = performance.now() - t;
+      const list = await p;
+      rows.push({ inThread, blocked, total: performance.now() - t, found: list.length, detached: b.byteLength === 0 });
+    }
+    return rows;
+  })()`);
+  const med = (k) => offThread.map((r) => r[k]).sort((x, y) => x - y)[offThread.length >> 1];
+  if (!offThread.every((r) => r.found === 1 && r.detached)) throw new Error('worker scan did not run: ' + JSON.stringify(offThread));
+  console.log(`chromium worker     interface blocked ${med('blocked').toFixed(1)} ms | answer after ${med('total').toFixed(0)} ms`
+    + ` | in-thread scan ${med('inThread').toFixed(0)} ms | blocked/in-thread ${(med('blocked') / med('inThread')).toFixed(4)}`);
   await browser.close();
 } finally {
   rmSync(out, { recursive: true, force: true });

@@ -21,6 +21,8 @@ before(async () => {
     'altered.pdf': alterSignedByte(intact),
     'sha1.pdf': buildSignedPdf(signer, { subFilter: 'adbe.pkcs7.sha1' }),
     'broken.pdf': buildSignedPdf(signer, { contentsHex: '3082ffff01' }),
+    // Large enough to be scanned in a worker.
+    'large.pdf': buildSignedPdf(signer, { fillerBytes: 40 * 1024 * 1024 }),
   };
   for (const [name, bytes] of Object.entries(files)) writeFileSync(join(dir, name), bytes);
   writeFileSync(join(dir, 'plain.pdf'), buildSignedPdf(signer).toString('latin1')
@@ -40,9 +42,10 @@ async function openFixture(name, query = '') {
   return page;
 }
 
-async function bannerState(page) {
+async function bannerState(page, expectShown = true) {
   // The bar follows the count stored by the open sequence, 300 ms after loading.
-  await page.waitForTimeout(400);
+  if (expectShown) await page.waitForFunction(() => !document.getElementById('sigBanner').hidden, null, { timeout: 15000 }).catch(() => {});
+  else await page.waitForTimeout(1500);
   return page.evaluate(() => ({ hidden: document.getElementById('sigBanner').hidden, text: document.getElementById('sigBannerText').textContent }));
 }
 
@@ -63,6 +66,7 @@ test('the bar appears for a signed file and the dialog shows each case', async (
     ['altered.pdf', 'sig-card invalid', 'Signature NOT intact — content changed after signing', 'Covers the whole file'],
     ['sha1.pdf', 'sig-card unknown', 'Could not verify (adbe.pkcs7.sha1)', 'Covers the whole file'],
     ['broken.pdf', 'sig-card unknown', 'Could not verify (bad ASN.1)', 'Covers the whole file'],
+    ['large.pdf', 'sig-card valid', 'Signature intact (signed content unchanged)', 'Covers the whole file'],
   ];
   const page = await b.newPage();
   await page.evaluate(() => localStorage.setItem('ozm.settings', JSON.stringify({ version: 2, lang: 'en' })));
@@ -94,7 +98,7 @@ test('the bar appears for a signed file and the dialog shows each case', async (
 
 test('no bar for an unsigned file; the dialog says there are none', async () => {
   const p = await openFixture('plain.pdf');
-  const bar = await bannerState(p);
+  const bar = await bannerState(p, false);
   assert.equal(bar.hidden, true);
   await p.evaluate(() => window.__ozmTest?.openSignaturesDialog?.());
   await p.close();

@@ -2,6 +2,7 @@
 // from openssl, a one-page document whose signature dictionary holds a /ByteRange
 // placeholder, and a detached CMS signature over the two ranges written into /Contents.
 import { execFileSync } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
 import { mkdtempSync, writeFileSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -46,6 +47,7 @@ const latin1 = (text) => Buffer.from(text, 'latin1');
  * @param {string[]} [o.extraObjects] raw object bodies appended as further objects
  * @param {string} [o.contentsHex] written instead of the real signature (a broken container)
  * @param {string} [o.trailing] bytes after %%EOF (outside the signed range)
+ * @param {number} [o.fillerBytes] size of an unused binary stream placed before the signature
  * @returns {Buffer}
  */
 export function buildSignedPdf(signer, o = {}) {
@@ -53,13 +55,15 @@ export function buildSignedPdf(signer, o = {}) {
   const stream = 'BT /F1 18 Tf 30 100 Td (Signed page) Tj ET';
   const sigDict = `<< ${o.typeSig === false ? '' : '/Type /Sig '}/Filter /Adobe.PPKLite /SubFilter /${subFilter} ${o.entries ?? ''}\n`
     + `${RANGE_PLACEHOLDER}\n/Contents <${'0'.repeat(CONTENTS_BYTES * 2)}> >>`;
+  const filler = o.fillerBytes ? randomBytes(o.fillerBytes).toString('latin1') : '';
   const objects = [
     '<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] /SigFlags 3 >> >>',
     '<< /Type /Pages /Kids [3 0 R] /Count 1 >>',
     '<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R '
       + '/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> /Annots [5 0 R] >>',
     `<< /Length ${stream.length} >>\nstream\n${stream}\nendstream`,
-    '<< /Type /Annot /Subtype /Widget /FT /Sig /Rect [0 0 0 0] /F 132 /T (Signature1) /P 3 0 R /V 6 0 R >>',
+    '<< /Type /Annot /Subtype /Widget /FT /Sig /Rect [0 0 0 0] /F 132 /T (Signature1) /P 3 0 R /V 7 0 R >>',
+    filler ? `<< /Length ${filler.length} >>\nstream\n${filler}\nendstream` : '<< >>',
     sigDict,
   ];
   if (o.duplicateDict) objects.push(sigDict.replace(/\/Contents <0+>/, '/Contents <00>'));

@@ -6,6 +6,7 @@ import { translate } from '../core/settings.js';
 import { showToast, hideToast, openModal } from '../core/dialogs.js';
 import { scanSignatures, decodePdfString } from './signature_scan.js';
 import { verifySignature, inspectSignatures } from './signature_verify.js';
+import { scanSignaturesOffThread } from './signature_scan_worker.js';
 
 export { scanSignatures, decodePdfString, verifySignature, inspectSignatures };
 
@@ -99,6 +100,7 @@ appEvents.on('docloaded', (tab) => {
 appEvents.on('activate', (tab) => updateSignatureBanner(tab ?? null));
 wireBanner();
 
-provide('scanSignatures', scanSignatures);
+// The open sequence hands over a fresh copy of the bytes: large files are scanned off-thread.
+provide('scanSignatures', scanSignaturesOffThread);
 provide('inspectSignatures', inspectSignatures);
 provide('openSignaturesDialog', openSignaturesDialog);
