@@ -3,10 +3,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startOcrBrowser } from '../support/ocr_browser.mjs';
-import { characterErrorRate } from '../support/ocr_metrics.mjs';
+import { characterErrorRate, CER_BOUND } from '../support/ocr_metrics.mjs';
 
-/** Bound on the character error rate of the fixture page; measured 0.00-0.02 here. */
-export const CER_BOUND = 0.05;
 
 let env;
 before(async () => { env = await startOcrBrowser(); });

@@ -1,5 +1,11 @@
 // Character error rate of recognised text against the text on the page.
 
+/**
+ * Bound on the character error rate of the scanned fixture page, in browser mode and in the
+ * real host. Measured: 0.000 at 250 DPI in both (native tesseract also reads it exactly).
+ */
+export const CER_BOUND = 0.05;
+
 /** Collapses runs of whitespace and drops direction marks the recogniser may add. */
 export function normaliseForCer(text) {
   return String(text).replace(/[\u200e\u200f\u061c]/g, '').split(/\s+/).filter(Boolean).join(' ');
