@@ -36,7 +36,7 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-const hook = (page, name, ...args) => page.evaluate(({ n, a }) => window.__hooks.callHook(n, window.ozm.active, ...a), { n: name, a: args });
+const hook = (page, name, ...args) => page.evaluate(({ n, a }) => window.ozm.callHook(n, window.ozm.active, ...a), { n: name, a: args });
 const waitIdle = (page) => page.waitForFunction(() => !window.ozm.active?.ocrRunning, null, { timeout: 240000 });
 const activeState = (page) => page.evaluate(() => {
   const t = window.ozm.active;
@@ -181,9 +181,9 @@ test('banner: hidden without an issue, no single-page button on a one-page docum
     page: document.getElementById('bannerOcrPage').hidden,
     text: document.getElementById('bannerText').textContent,
   }));
-  await page.evaluate(() => { window.ozm.active.textIssue = null; window.__hooks.callHook('updateOcrBanner'); });
+  await page.evaluate(() => { window.ozm.active.textIssue = null; window.ozm.callHook('updateOcrBanner'); });
   assert.equal((await banner()).hidden, true);
-  await page.evaluate(() => { window.ozm.active.textIssue = 'scanned'; window.__hooks.callHook('updateOcrBanner'); });
+  await page.evaluate(() => { window.ozm.active.textIssue = 'scanned'; window.ozm.callHook('updateOcrBanner'); });
   const shown = await banner();
   assert.equal(shown.hidden, false);
   assert.equal(shown.page, true, 'a one-page document has no single-page button');
@@ -198,7 +198,7 @@ test('region OCR: slips and Escape end the mode; a rectangle on a page turned by
   const page = await app.page();
   await openPath(page, SCAN);
   const mode = () => page.evaluate(() => ({
-    active: window.__hooks.callHook('isRegionOcrActive'),
+    active: window.ozm.callHook('isRegionOcrActive'),
     cls: document.body.classList.contains('region-ocr'),
     rects: document.querySelectorAll('.ocr-rect').length,
   }));
