@@ -20,7 +20,11 @@ import './documents/viewer.js';
 import './documents/file_watch.js';
 import './documents/recent_view.js';
 import './documents/sidebar.js';
+import './documents/shortcuts.js';
 // --- text and search (ui/search) ---
+import './search/quality.js';
+import './search/find.js';
+import './search/copy_export.js';
 // --- editing (ui/editing) ---
 import './editing/annotations.js';
 import './editing/touch.js';
@@ -33,6 +37,7 @@ import './ocr/pool.js';
 import './ocr/cache.js';
 import './ocr/workflows.js';
 // --- mobile (ui/mobile) ---
+import './mobile/bridge.js';
 
 installNeedsDocInert();
 wireFindClose();
