@@ -64,13 +64,21 @@ export function changedFields(typed, patch, docValues) {
   return changes;
 }
 
+/** The engine answers a set of granted flags (older versions a list), or nothing when unrestricted. */
+function grantedSet(granted) {
+  if (granted instanceof Set) return granted;
+  if (Array.isArray(granted)) return new Set(granted);
+  return null;
+}
+
 /** Granted flags as "label: ✓ · label: ✗ …", or "all allowed" for an unrestricted document. */
 export function permissionsText(granted) {
-  if (!Array.isArray(granted)) return translate('propAllAllowed');
+  const set = grantedSet(granted);
+  if (!set) return translate('propAllAllowed');
   const flags = pdfjsLib.PermissionFlag;
   return PERMISSION_ROWS.map(([key, flag, bit]) => {
     const value = flags?.[flag] ?? bit;
-    return `${translate(key)}: ${granted.includes(value) ? '✓' : '✗'}`;
+    return `${translate(key)}: ${set.has(value) ? '✓' : '✗'}`;
   }).join(' · ');
 }
 
@@ -108,7 +116,7 @@ async function readProperties(tab) {
 function buildRows(tab, props, fields) {
   const { info, viewport, granted } = props;
   const pages = tab.doc.numPages;
-  const encrypted = !!info.EncryptFilterName || Array.isArray(granted);
+  const encrypted = !!info.EncryptFilterName || grantedSet(granted) !== null;
   const ocr = tab.ocrPages?.size ?? 0;
   return [
     ['propFile', tab.path || tab.name],
