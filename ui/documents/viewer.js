@@ -247,7 +247,7 @@ export function onImmersiveScroll(tab) {
 const DRAWING_TOOLS = new Set(['ink', 'highlight', 'freetext']);
 
 function currentTool() {
-  return callHook('currentTool') ?? callHook('toolState')?.tool ?? 'select';
+  return callHook('currentTool') ?? 'select';
 }
 
 /** @param {import('./tab_record.js').Tab} tab */
