@@ -136,19 +136,24 @@ test('delete-all passes through highlight from select, stays in ink from ink, an
     await dragAcrossText(page, 0);
     await page.click(BUTTON[from]);
     if (from === 'ink') await page.waitForFunction(() => window.ozm.active.viewer.annotationEditorMode === 15);
+    // The editor mode in force when each editing command reaches the engine.
     await page.evaluate(() => {
-      window.__modes = [];
-      window.ozm.active.eventBus.on('annotationeditormodechanged', (e) => window.__modes.push(e.mode));
+      window.__actions = [];
+      const tab = window.ozm.active;
+      tab.eventBus.on('editingaction', (e) => window.__actions.push([e.name, tab.viewer.annotationEditorMode]));
     });
-    await page.click('#btnMore');
-    await page.locator('.menu .menu-item', { hasText: 'حذف كل التعليقات' }).click();
+    // The main menu's entry runs this operation; it asks first.
+    await page.evaluate(() => { window.__removal = window.ozm.callHook('removeAllAnnotations'); });
+    assert.match(await page.locator('#modalText').textContent(), /حذف كل التعليقات التي أُضيفت في هذه الجلسة/);
+    assert.equal(await page.locator('#modalButtons [data-id="ok"]').getAttribute('class'), 'btn primary danger');
     await page.click('#modalButtons [data-id="ok"]');
+    await page.evaluate(() => window.__removal);
     await page.waitForFunction(() => window.ozm.active.viewer.annotationEditorMode === 0);
     assert.equal(await currentTool(page), 'select');
     await page.click(BUTTON.ink);
     assert.equal(await editorCount(page), 0, `nothing left after delete-all from ${from}`);
-    const modes = await page.evaluate(() => window.__modes);
-    assert.equal(modes.includes(MODE.HIGHLIGHT), from === 'select', `modes ${modes} from ${from}`);
+    const mode = from === 'select' ? MODE.HIGHLIGHT : MODE.INK;
+    assert.deepEqual(await page.evaluate(() => window.__actions), [['selectAll', mode], ['delete', mode]]);
     await page.close();
   }
 });
