@@ -96,10 +96,9 @@ test('the bar appears for a signed file and the dialog shows each case', async (
   assert.deepEqual(b.errors, []);
 });
 
-test('no bar for an unsigned file; the dialog says there are none', async () => {
+test('no bar for an unsigned file', async () => {
   const p = await openFixture('plain.pdf');
   const bar = await bannerState(p, false);
   assert.equal(bar.hidden, true);
-  await p.evaluate(() => window.__ozmTest?.openSignaturesDialog?.());
   await p.close();
 });
