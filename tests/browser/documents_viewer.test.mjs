@@ -11,6 +11,7 @@ import { startDocBrowser, docPage, openPath, toastText } from '../support/docume
 let fx;
 let browser;
 const EN = { 'ozm.settings': JSON.stringify({ lang: 'en' }) };
+const REAL = '/work/shared/fixtures/real-world';
 
 before(async () => {
   fx = mkdtempSync(join(tmpdir(), 'ozm-view-'));
@@ -19,7 +20,7 @@ before(async () => {
     pages: 4,
     links: [{ uri: 'mailto:someone@example.com' }, { uri: 'https://example.com/x' }, { page: 3 }],
   }));
-  browser = await startDocBrowser(fx);
+  browser = await startDocBrowser(fx, { '/real': REAL });
 });
 
 after(async () => {
@@ -202,5 +203,21 @@ test('full screen under the desktop host: window command, body class, reveal ban
   assert.equal(await revealed(), false);
   await page.evaluate(() => window.ozm.callHook('toggleFullscreen', false));
   assert.equal(await page.evaluate(() => document.body.classList.contains('fullscreen')), false);
+  await page.close();
+});
+
+test('real Arabic files with damaged text layers open and draw their first page', async () => {
+  const page = await docPage(browser, { store: EN });
+  for (const name of ['ArabicCIDTrueType.pdf', 'ThuluthFeatures.pdf', 'arial_unicode_ab_cidfont.pdf']) {
+    await page.evaluate((n) => window.ozm.open(`/real/${n}`), name);
+    await page.waitForFunction((n) => window.ozm.active?.name === n && window.ozm.active.firstPageMs > 0, name, { timeout: 30000 });
+    const text = await page.evaluate(async () => {
+      const content = await (await window.ozm.active.doc.getPage(1)).getTextContent();
+      return content.items.map((i) => i.str).join('');
+    });
+    assert.ok(text.length > 0, `${name} has a text layer`);
+  }
+  assert.equal(await page.evaluate(() => window.ozm.tabs.length), 3);
+  assert.equal(await toastText(page), '');
   await page.close();
 });

@@ -63,10 +63,10 @@ function installShell() {
 
 /**
  * Starts chromium with the fixtures folder mounted at /fx.
- * @param {string} fixtures folder
+ * @param {string} fixtures folder @param {Record<string,string>} [extraMounts] more prefixes
  */
-export async function startDocBrowser(fixtures) {
-  return startBrowser({ mounts: { '/fx': fixtures } });
+export async function startDocBrowser(fixtures, extraMounts = {}) {
+  return startBrowser({ mounts: { '/fx': fixtures, ...extraMounts } });
 }
 
 /**
