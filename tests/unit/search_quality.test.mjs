@@ -36,6 +36,7 @@ test('looksGarbled: the three tests and their thresholds', () => {
     ['quotes and brackets around words are stripped first', Array.from({ length: 25 }, () => '("word")').join(' '), false],
     ['leading short vowels', Array.from({ length: 40 }, (_, i) => (i % 10 ? ARABIC_WORDS[i % 10] : '\u064eكتب')).join(' '), true],
     ['leading short vowels under the threshold', Array.from({ length: 50 }, (_, i) => (i % 25 ? ARABIC_WORDS[i % 10] : '\u064eكتب')).join(' '), false],
+    ['control characters among letters of unrelated scripts', '\u0003ΰԔϸЇ́Ψ\u0003ϣÎgϙķϢʆ\u0003ͳ೅\u0003ဍഀඥ੒Ǌ¢\u0003һӍΉʽী¢\u0003ΰചʽ\u0003', true],
     ['empty', '', false],
   ];
   for (const [name, text, expected] of cases) assert.equal(looksGarbled(text), expected, name);

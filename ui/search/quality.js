@@ -63,13 +63,26 @@ function leadingDiacriticRatio(words) {
   return suspect / kept.length;
 }
 
+const CONTROL = /[\u0001-\u0008\u000e-\u001f]/g;
+
+/**
+ * Share of control characters among the non-whitespace code units. Fonts without a usable
+ * Unicode map come out as glyph codes (often U+0003 for the space glyph) mixed with letters of
+ * unrelated scripts; clean text holds no controls at all.
+ */
+function controlCharacterRatio(text) {
+  const visible = nonWhitespaceLength(text);
+  if (visible < 30) return 0;
+  return (text.match(CONTROL)?.length ?? 0) / visible;
+}
+
 /**
  * Whether a text layer's text is broken beyond use.
  * @param {string} text
  */
 export function looksGarbled(text) {
   if (typeof text !== 'string' || !text) return false;
-  if (foreignGlyphRatio(text) > 0.02) return true;
+  if (foreignGlyphRatio(text) > 0.02 || controlCharacterRatio(text) > 0.05) return true;
   const words = text.split(WHITESPACE_RUN).filter(Boolean);
   return symbolNoiseRatio(words) > 0.2 || leadingDiacriticRatio(words) > 0.045;
 }
