@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { PDFDocument, StandardFonts } from 'pdf-lib';
 import { startOcrApp } from '../support/ocr_app.mjs';
+import { scanOf } from '../support/ocr_fixture.mjs';
 import { openPath, toastText, answerModal } from '../support/documents_page.mjs';
 import { characterErrorRate, CER_BOUND } from '../support/ocr_metrics.mjs';
 
@@ -28,7 +29,8 @@ async function smallPages() {
 let app;
 let work;
 before(async () => {
-  app = await startOcrApp({ 'small.pdf': await smallPages() });
+  const small = await smallPages();
+  app = await startOcrApp({ 'small.pdf': small, 'small-scan.pdf': await scanOf(small) });
   work = mkdtempSync(join(tmpdir(), 'ozm-ocr-wf-'));
 });
 after(async () => {
@@ -237,5 +239,15 @@ test('region OCR: slips and Escape end the mode; a rectangle on a page turned by
   assert.ok(shown.includes(app.fixture.word) && !shown.includes('library'), `region text: ${shown}`);
   await answerModal(page, 'copy');
   assert.equal(await toastText(page), 'تم النسخ');
+  await page.close();
+});
+
+test('automatic OCR: opening a scanned file recognises every page when the setting is on', async () => {
+  const page = await app.page({ store: { 'ozm.settings': JSON.stringify({ version: 2, ocrAuto: true }) } });
+  await openPath(page, '/docs/small-scan.pdf');
+  await page.waitForFunction(() => window.ozm.active.ocrPages.size === 3 && !window.ozm.active.ocrRunning, null, { timeout: 240000 });
+  const state = await activeState(page);
+  assert.equal(state.issue, null, 'nothing is left to recognise');
+  assert.equal(await page.evaluate(() => document.getElementById('banner').hidden), true);
   await page.close();
 });

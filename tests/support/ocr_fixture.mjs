@@ -3,7 +3,7 @@
 // and the image alone is wrapped in a PDF, so the file carries no text at all.
 // Run directly to write the fixture into a folder: node tests/support/ocr_fixture.mjs <dir>
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync, rmSync, existsSync, renameSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync, rmSync, existsSync, renameSync } from 'node:fs';
 import { createHash } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -64,28 +64,56 @@ ${paras}
 }
 
 /**
- * Writes "scanned-ar-en.pdf" (one A4 page, a 200 DPI greyscale image and nothing else)
- * and "scanned-ar-en.txt" (the expected text) into dir.
- * @param {string} dir @returns {Promise<{pdfPath: string, lines: string[], word: string}>}
+ * Writes "<name>.pdf" (A4 pages, each the same greyscale scan and nothing else) and
+ * "<name>.txt" (the text of one page) into dir.
+ * @param {string} dir
+ * @param {{dpi?: number, lines?: string[], name?: string, pages?: number}} [opts]
+ * @returns {Promise<{pdfPath: string, lines: string[], word: string}>}
  */
-export async function makeScannedFixture(dir, { dpi = 200 } = {}) {
+export async function makeScannedFixture(dir, { dpi = 200, lines = OCR_FIXTURE_LINES, name = 'scanned-ar-en', pages = 1 } = {}) {
   mkdirSync(dir, { recursive: true });
   const work = mkdtempSync(join(tmpdir(), 'ozm-ocr-fixture-'));
   try {
     const odt = join(work, 'page.fodt');
-    writeFileSync(odt, flatOdt(OCR_FIXTURE_LINES));
+    writeFileSync(odt, flatOdt(lines));
     execFileSync('soffice', [`-env:UserInstallation=file://${join(work, 'profile')}`, '--headless',
       '--convert-to', 'pdf', '--outdir', work, odt], { stdio: 'pipe', timeout: 120000 });
     execFileSync('pdftoppm', ['-r', String(dpi), '-gray', '-png', '-singlefile', join(work, 'page.pdf'), join(work, 'scan')],
       { stdio: 'pipe' });
     const doc = await PDFDocument.create();
     const image = await doc.embedPng(readFileSync(join(work, 'scan.png')));
-    const page = doc.addPage([A4.width, A4.height]);
-    page.drawImage(image, { x: 0, y: 0, width: A4.width, height: A4.height });
-    const pdfPath = join(dir, 'scanned-ar-en.pdf');
+    for (let i = 0; i < pages; i += 1) {
+      const page = doc.addPage([A4.width, A4.height]);
+      page.drawImage(image, { x: 0, y: 0, width: A4.width, height: A4.height });
+    }
+    const pdfPath = join(dir, `${name}.pdf`);
     writeFileSync(pdfPath, await doc.save());
-    writeFileSync(join(dir, 'scanned-ar-en.txt'), OCR_FIXTURE_LINES.join('\n') + '\n');
-    return { pdfPath, lines: OCR_FIXTURE_LINES, word: OCR_FIXTURE_WORD };
+    writeFileSync(join(dir, `${name}.txt`), lines.join('\n') + '\n');
+    return { pdfPath, lines, word: OCR_FIXTURE_WORD };
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+/**
+ * A scan of any PDF: every page rasterised in grey by pdftoppm and wrapped, image only, in a
+ * page of the same size.
+ * @param {Uint8Array} bytes @param {number} [dpi] @returns {Promise<Uint8Array>}
+ */
+export async function scanOf(bytes, dpi = 150) {
+  const work = mkdtempSync(join(tmpdir(), 'ozm-ocr-scan-'));
+  try {
+    writeFileSync(join(work, 'in.pdf'), bytes);
+    execFileSync('pdftoppm', ['-r', String(dpi), '-gray', '-png', join(work, 'in.pdf'), join(work, 'p')], { stdio: 'pipe' });
+    const source = await PDFDocument.load(bytes);
+    const out = await PDFDocument.create();
+    const images = readdirSync(work).filter((f) => /^p-\d+\.png$/.test(f)).sort();
+    for (const [i, page] of source.getPages().entries()) {
+      const { width, height } = page.getSize();
+      const image = await out.embedPng(readFileSync(join(work, images[i])));
+      out.addPage([width, height]).drawImage(image, { x: 0, y: 0, width, height });
+    }
+    return out.save();
   } finally {
     rmSync(work, { recursive: true, force: true });
   }
