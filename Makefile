@@ -16,7 +16,7 @@ host: ui
 	cmake -S . -B $(CMAKE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOZM_TEST_SEAMS=ON \
 	  -DOZM_UI_DIR=$(abspath $(or $(OZM_UI_OUT),$(BUILD)/ui))
 	cmake --build $(CMAKE_BUILD) -j$(JOBS)
-	cp $(CMAKE_BUILD)/ozm-reader $(BUILD)/ozm-reader
+	cp $(CMAKE_BUILD)/ozm-reader $(BUILD)/ozm-reader.new && mv -f $(BUILD)/ozm-reader.new $(BUILD)/ozm-reader
 
 build: ui host
 

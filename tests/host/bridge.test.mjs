@@ -113,8 +113,8 @@ test('file_mtime, file_exists and perf_log', async () => {
   assert.equal(await reader.invoke('file_exists', { path: second }), true);
   assert.equal(await reader.invoke('perf_log', { line: 'open\tdone\n' + 'x'.repeat(600) }), null);
   const log = reader.perfLog().trim().split('\n').at(-1);
-  assert.match(log, /^\d+ opendone x+$/);
-  assert.equal(log.split(' ')[1].length, 500);
+  assert.match(log, /^\d+ opendonex+$/);
+  assert.equal(log.slice(log.indexOf(' ') + 1).length, 500);
 });
 
 test('the main document carries the content security policy, and it is enforced', async () => {

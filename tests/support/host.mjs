@@ -201,7 +201,7 @@ export async function startReader({ args = [], cwd = process.cwd(), env = {}, wa
     `printf '%s' "$DBUS_SESSION_BUS_ADDRESS" > "$0"; exec WebKitWebDriver --port="$1" --host=127.0.0.1`, busFile, String(port)],
   { cwd, env: fullEnv, stdio: ['ignore', 'ignore', 'pipe'], detached: true }));
   let driverLog = '';
-  driver.stderr.on('data', (d) => { driverLog = (driverLog + d).slice(-4000); });
+  driver.stderr.on('data', (d) => { driverLog = (driverLog + d).slice(-20000); });
   const base = `http://127.0.0.1:${port}`;
   let session;
   try {

@@ -67,6 +67,17 @@ void create_main_window(Shell& s) {
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content.get(), script);
   webkit_user_script_unref(script);
+  if (print_seam_active(s.seams)) {
+    WebKitUserScript* seam = webkit_user_script_new(kPrintSeamScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content.get(), seam);
+    webkit_user_script_unref(seam);
+    s.scheme.print_seam = [](void* data) {
+      auto* shell = static_cast<Shell*>(data);
+      if (shell->window && shell->window->view()) print_view_to_file(shell->window->view(), shell->seams);
+    };
+    s.scheme.print_seam_data = &s;
+  }
 
   WebKitWebView* view = create_web_view(s.web_context, content.get(), s.seams.automation, open_outside_hook, &s);
   s.scheme.context = s.context;

@@ -78,6 +78,11 @@ void handle_app_request(WebKitURISchemeRequest* request, gpointer data) {
       respond_text(request, 403, "the bridge answers only the app's own page");
       return;
     }
+    if (h.print_seam && std::strcmp(path, "/__ipc/__print") == 0) {
+      respond(request, 204, "text/plain", g_bytes_new(nullptr, 0));
+      h.print_seam(h.print_seam_data);
+      return;
+    }
     h.bridge->handle(request, path + std::strlen(kIpcPrefix));
     return;
   }

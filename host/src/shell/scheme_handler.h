@@ -15,6 +15,8 @@ struct SchemeHandler {
   const AppContext* context = nullptr;
   Bridge* bridge = nullptr;
   WebKitWebView* view = nullptr;  // the only view that may be served
+  void (*print_seam)(void*) = nullptr;  // set only when the test harness switched printing to a file
+  void* print_seam_data = nullptr;
 };
 
 void handle_app_request(WebKitURISchemeRequest* request, gpointer scheme_handler);

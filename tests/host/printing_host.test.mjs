@@ -1,0 +1,86 @@
+// Printing in the real host: the page images are prepared, the web view's print operation runs
+// (the test seam prints to a PDF file with the platform's print settings), and the container is
+// emptied afterwards.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, writeFileSync, readFileSync, existsSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { PDFDocument, StandardFonts } from 'pdf-lib';
+import { startReader, stopDisplay, waitFor, printTarget } from '../support/host.mjs';
+
+const work = mkdtempSync(join(tmpdir(), 'ozm-print-host-'));
+const source = join(work, 'print.pdf');
+let reader;
+
+/** Pages with a large label each, so the printed raster can be told apart. */
+async function makePdf(pages) {
+  const doc = await PDFDocument.create();
+  const font = await doc.embedFont(StandardFonts.HelveticaBold);
+  for (let i = 1; i <= pages; i++) doc.addPage([300, 400]).drawText(`P${i}`, { x: 40, y: 150, size: 120, font });
+  return doc.save();
+}
+
+const inPage = (fn, ...args) => reader.execute(fn, ...args);
+
+before(async () => {
+  writeFileSync(source, await makePdf(4));
+  reader = await startReader({ args: [source], cwd: work });
+  await inPage(() => {
+    localStorage.setItem('ozm.debug', '1');
+    localStorage.setItem('ozm.settings', JSON.stringify({ lang: 'en' }));
+    setTimeout(() => location.reload(), 50);
+  });
+  await waitFor(() => inPage(() => !!window.ozm && window.ozm.active?.firstPageMs > 0), { timeout: 30000, what: 'the reopened document' });
+});
+
+after(async () => {
+  await reader?.quit();
+  stopDisplay();
+  rmSync(work, { recursive: true, force: true });
+});
+
+test('print of a range: the web view prints the prepared pages to a PDF, then the container empties', async () => {
+  await inPage(() => {
+    window.__tool = Promise.resolve(window.ozm.callHook('printTab')).then(() => 'done', (e) => `failed: ${e?.message ?? e}`);
+    const started = Date.now();
+    const step = () => {
+      const button = document.querySelector('#modalButtons [data-id="print"]');
+      if (!button) {
+        if (Date.now() - started < 10000) setTimeout(step, 50);
+        return;
+      }
+      const field = document.getElementById('printRangeField');
+      field.value = '3, 1';
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+      document.querySelector('input[name="printDpi"][value="96"]').checked = true;
+      button.click();
+    };
+    step();
+  });
+  assert.equal(await reader.executeAsync(() => window.__tool), 'done');
+  const target = printTarget(reader);
+  await waitFor(() => existsSync(target) && readFileSync(target).subarray(0, 5).toString() === '%PDF-', { timeout: 30000, what: 'the printed PDF' });
+  // The file is complete once its trailer is written.
+  await waitFor(() => readFileSync(target).includes('%%EOF'), { timeout: 10000, what: 'a complete PDF' });
+
+  const info = execFileSync('pdfinfo', [target], { encoding: 'utf8' });
+  assert.match(info, /^Pages:\s+2$/m, info);
+  // Each printed page is one of the prepared JPEG images.
+  const images = execFileSync('pdfimages', ['-list', target], { encoding: 'utf8' }).trim().split('\n').slice(2);
+  assert.equal(images.length, 2, images.join('\n'));
+  // Only the page images are printed: no interface text reaches the paper.
+  assert.equal(execFileSync('pdftotext', [target, '-'], { encoding: 'utf8' }).replace(/\s|\f/g, ''), '');
+
+  // Both printed pages carry the drawn page, not a blank sheet.
+  const ink = (file, page) => {
+    const pgm = execFileSync('pdftoppm', ['-gray', '-r', '20', '-f', String(page), '-l', String(page), file], { maxBuffer: 1 << 24 });
+    const header = pgm.toString('latin1', 0, 20).split(/\s+/);
+    const pixels = pgm.subarray(pgm.length - Number(header[1]) * Number(header[2]));
+    return pixels.filter((v) => v < 128).length / pixels.length;
+  };
+  const printed = [ink(target, 1), ink(target, 2)];
+  assert.ok(printed.every((v) => v > 0.01), `ink on both printed pages: ${printed}`);
+  await waitFor(() => inPage(() => document.querySelectorAll('#printContainer img').length === 0), { what: 'the emptied container' });
+});
