@@ -1,6 +1,9 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { execFileSync } from 'node:child_process';
 import { inflateSync } from 'node:zlib';
 import { PDFDocument, StandardFonts, degrees, PDFName, PDFRawStream } from 'pdf-lib';
 import fontkit from '@pdf-lib/fontkit';
@@ -81,6 +84,31 @@ test('applyPageOps and extractPages refuse pages that do not exist or an empty l
   await assert.rejects(tk.applyPageOps(src, []), /no pages/);
   await assert.rejects(tk.extractPages(src, [0]), /not in the document/);
   await assert.rejects(tk.extractPages(new Uint8Array([1, 2, 3]), [1]));
+});
+
+test('encrypted input is refused with a clear error instead of writing unreadable pages', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'ozm-enc-'));
+  try {
+    writeFileSync(join(dir, 'plain.pdf'), await makePdf(2));
+    const variants = [
+      ['256', '--'],
+      ['128', '--use-aes=n', '--', '--object-streams=disable', '--allow-weak-crypto'],
+    ];
+    for (const [bits, ...opts] of variants) {
+      execFileSync('qpdf', [join(dir, 'plain.pdf'), '--encrypt', '', 'owner', bits, ...opts, join(dir, 'enc.pdf')]);
+      const enc = readFileSync(join(dir, 'enc.pdf'));
+      for (const run of [
+        () => tk.applyPageOps(enc, [{ src: 0, rotate: 0 }]),
+        () => tk.extractPages(enc, [1]),
+        () => tk.addWatermark(enc, { text: 'x' }),
+        () => tk.setMetadata(enc, { Title: 't' }),
+        () => tk.insertPdfs(enc, [], 0),
+        () => tk.embedOcrLayer(enc, new Map()),
+      ]) await assert.rejects(run(), { message: 'encrypted documents cannot be rewritten' }, bits);
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 });
 
 test('extractPages: the numbered pages in the typed order', async () => {

@@ -65,10 +65,17 @@ export function fontLoader() {
   return fontPromise;
 }
 
-/** Opens PDF bytes for rewriting without touching producer or dates. */
+export const ENCRYPTED_MESSAGE = 'encrypted documents cannot be rewritten';
+
+/**
+ * Opens PDF bytes for rewriting without touching producer or dates. The library cannot decrypt:
+ * rewriting an encrypted file would write unreadable pages, so it is refused with a clear error.
+ */
 export async function loadForEdit(bytes) {
   const { PDFDocument } = await pdfLib();
-  return PDFDocument.load(bytes, { ignoreEncryption: true, updateMetadata: false });
+  const doc = await PDFDocument.load(bytes, { ignoreEncryption: true, updateMetadata: false });
+  if (doc.isEncrypted) throw new Error(ENCRYPTED_MESSAGE);
+  return doc;
 }
 
 /** Every result is written with object streams off. */
