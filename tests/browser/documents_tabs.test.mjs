@@ -233,6 +233,11 @@ test('bad files: a missing file leaves the recent list; damaged and non-PDF file
     await page.evaluate(() => { document.getElementById('toastText').textContent = ''; });
     assert.equal(await page.evaluate(() => window.ozm.tabs.length), 0, name);
   }
+  // Size limit: one byte over 1 GiB is refused before anything is created.
+  const refused = await page.evaluate(() => window.ozm.callHook('openBytes', null, 'huge.pdf', { length: 1073741825 })
+    .then(() => 'opened', (e) => e.message));
+  assert.equal(refused, 'File is too large (1024 MB). Maximum is 1024 MB.');
+  assert.equal(await page.evaluate(() => window.ozm.tabs.length), 0);
   // The remove button drops an entry without opening it.
   await page.click('#recentList .recent-item .recent-remove', { force: true });
   assert.match(await page.evaluate(() => document.getElementById('recentList').textContent), /No recent files/);

@@ -476,11 +476,16 @@ export async function saveTab(tab, asNew = false) {
     if (!chosen) return false;
     target = withExtension(String(chosen), 'pdf');
   }
+  // While our own write lands, the outside-change watcher must not take it for someone else's:
+  // it skips a tab whose modification time is unknown.
+  const knownMtime = tab.mtime;
+  tab.mtime = 0;
   try {
     const bytes = await buildSaveBytes(tab);
     try {
       await writePdf(target, bytes);
     } catch (e) {
+      tab.mtime = knownMtime;
       if (isAndroid && inPlace) {
         logger.warn('in-place save failed, falling back to save-as', e);
         tab.readOnly = true;
@@ -490,6 +495,7 @@ export async function saveTab(tab, asNew = false) {
       throw e;
     }
   } catch (e) {
+    tab.mtime = knownMtime;
     return saveFailed(tab, e);
   }
   tab.path = target;
@@ -528,6 +534,8 @@ export async function replaceTabBytes(tab, bytes, keepPage = true) {
 /** Reads the file again. @param {Tab} tab */
 export async function reloadTab(tab) {
   if (!tab?.path) return;
+  const knownMtime = tab.mtime;
+  tab.mtime = 0; // the watcher stays quiet while the file is read again
   try {
     const bytes = await readPdf(tab.path);
     await tab.replaceDocument(bytes, askTabPassword, true);
@@ -537,6 +545,7 @@ export async function reloadTab(tab) {
     finishOpen(tab);
     showToast(translate('reloaded'));
   } catch (e) {
+    if (!tab.mtime) tab.mtime = knownMtime;
     logger.error('reload failed', tab.path, e);
     showToast(translate('openError', { e: errorText(e) }), 5000);
   }
