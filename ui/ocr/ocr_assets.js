@@ -54,9 +54,12 @@ export function loadOcrAssets(langs) {
   return entry.promise;
 }
 
-/** Drops the loaded assets (the language string changed). */
+/** Drops the loaded assets (the language string changed; its workers are being ended). */
 export function forgetOcrAssets() {
+  const old = cached;
   cached = null;
+  // The core's in-memory copy is only read when a worker starts.
+  old?.promise.then((a) => URL.revokeObjectURL(a.corePath.replace(/#.*$/, '')), () => {});
 }
 
 async function fetchAssets(langs) {
