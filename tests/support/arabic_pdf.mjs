@@ -20,6 +20,7 @@ let fontFace = null;
  * @property {boolean} [visual] draw the glyphs in reverse, as right-to-left text is drawn (default:
  *   when the text holds Arabic)
  * @property {number} [gap] extra horizontal space after each glyph (positions glyphs apart)
+ * @property {boolean} [run] one show-text operator for the item instead of one per glyph
  * @property {1|2} [font] which of two font resources draws it: the engine starts a new text item
  *   whenever the font changes, which is how items come out one per word
  */
@@ -96,6 +97,12 @@ export async function buildArabicPdf(pages, opts = {}) {
       const visual = item.visual ?? hasArabic(glyphs.join(''));
       if (visual) glyphs.reverse();
       let x = item.x;
+      if (item.run && !item.gap) {
+        // One show-text operator for the whole item: glyphs placed by their widths.
+        const codes = glyphs.map((g) => cidOf(g).toString(16).padStart(4, '0')).join('');
+        ops += `BT /F${item.font || 1} ${size} Tf ${x.toFixed(3)} ${item.y} Td <${codes}> Tj ET\n`;
+        continue;
+      }
       for (const g of glyphs) {
         const cid = cidOf(g);
         ops += `BT /F${item.font || 1} ${size} Tf ${x.toFixed(3)} ${item.y} Td <${cid.toString(16).padStart(4, '0')}> Tj ET\n`;

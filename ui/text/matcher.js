@@ -288,6 +288,10 @@ export function fuzzyFind(pattern, text, k) {
   let c2 = new Int32Array(m + 1), c1 = new Int32Array(m + 1), c0 = new Int32Array(m + 1);
   let s2 = new Int32Array(m + 1), s1 = new Int32Array(m + 1), s0 = new Int32Array(m + 1);
   for (let i = 0; i <= m; i++) { c1[i] = i; s1[i] = 0; }
+  c2.fill(k + 1);
+  // Cells whose cost exceeds k never lead to a hit, nor to a cell of cost k or less: past the
+  // last row within k (plus one) a column holds k + 1 and is not computed (Ukkonen's cut-off).
+  let top = Math.min(m, k);
   let inRun = false;
   let bestCost = 0, bestStart = 0, bestEnd = 0;
   let prevUnit = -1;
@@ -295,7 +299,8 @@ export function fuzzyFind(pattern, text, k) {
     const t = text.charCodeAt(j - 1);
     c0[0] = 0;
     s0[0] = j;
-    for (let i = 1; i <= m; i++) {
+    const limit = Math.min(m, top + 1);
+    for (let i = 1; i <= limit; i++) {
       let cost = c1[i - 1] + (p[i - 1] === t ? 0 : 1);
       let start = s1[i - 1];
       if (c1[i] + 1 < cost) { cost = c1[i] + 1; start = s1[i]; }
@@ -304,9 +309,12 @@ export function fuzzyFind(pattern, text, k) {
         cost = c2[i - 2] + 1;
         start = s2[i - 2];
       }
-      c0[i] = cost;
+      c0[i] = cost > k ? k + 1 : cost;
       s0[i] = start;
     }
+    if (limit < m) c0.fill(k + 1, limit + 1);
+    top = limit;
+    while (top > 0 && c0[top] > k) top--;
     const cost = c0[m];
     if (cost <= k) {
       if (!inRun || cost < bestCost) { bestCost = cost; bestStart = s0[m]; bestEnd = j; }
