@@ -66,6 +66,13 @@ test('page field: Arabic-Indic and Persian digits, trailing letters, out-of-rang
   await page.click('#btnPrev');
   assert.equal((await viewerState(page)).page, 29);
   assert.match(await page.textContent('#statusPage'), /^29 \/ 30$/);
+  // Selecting the page's text fills the selection and the status bar's count.
+  await page.waitForFunction(() => window.ozm.active.viewer.getPageView(28)?.textLayer?.div?.textContent.includes('Page 29'));
+  assert.equal(await page.evaluate(() => window.ozm.callHook('selectPageText')), true);
+  const selected = await page.evaluate(() => String(document.getSelection()));
+  assert.match(selected, /Page 29/);
+  await page.waitForFunction(() => /characters selected/.test(document.getElementById('statusSel').textContent));
+  assert.equal(await page.textContent('#statusSel'), `${selected.length} characters selected`);
   await page.close();
 });
 

@@ -23,7 +23,7 @@ import {
 } from './file_access.js';
 import {
   recentList, addRecent, dropRecent, clearRecentList, getPosition, rememberPosition,
-  bookmarksOf, toggleBookmark, searchHistory, addSearchHistory, pushClosed, popClosed,
+  bookmarksOf, toggleBookmark, searchHistory, addSearchHistory, pushClosed, popClosed, flushPositions,
 } from './file_lists.js';
 import { computeFileId } from './file_id.js';
 import { LruCache } from './lru_cache.js';
@@ -568,6 +568,9 @@ export async function discardAll() {
 }
 
 export { isContentUri };
+
+// A position changed in the last 800 ms must survive the window closing.
+window.addEventListener('pagehide', () => flushPositions());
 
 provide('tabs', () => tabs);
 provide('activeTab', activeTab);
