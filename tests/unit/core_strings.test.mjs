@@ -41,3 +41,22 @@ test('the keys no screen shows stay in the table', () => {
   assert.equal(UNSHOWN_KEYS.length, 17);
   for (const key of UNSHOWN_KEYS) assert.ok(STRINGS[key], key);
 });
+
+test('the markup starts with the Arabic texts of its marks, so nothing shows unlabelled before boot', async () => {
+  const { readFileSync } = await import('node:fs');
+  const html = readFileSync(new URL('../../ui/index.html', import.meta.url), 'utf8');
+  const unescape = (s) => s.replace(/&quot;/g, '"').replace(/&lt;/g, '<').replace(/&amp;/g, '&');
+  let checked = 0;
+  for (const m of html.matchAll(/<(\w+)[^>]*\sdata-i18n="(\w+)"[^>]*>([^<]*)<\/\1>/g)) {
+    assert.equal(unescape(m[3]), STRINGS[m[2]].ar, `text of ${m[2]}`);
+    checked++;
+  }
+  for (const m of html.matchAll(/data-i18n-title="(\w+)" title="([^"]*)" aria-label="([^"]*)"/g)) {
+    assert.equal(unescape(m[2]), STRINGS[m[1]].ar, `title of ${m[1]}`);
+    assert.equal(unescape(m[3]), STRINGS[m[1]].ar, `label of ${m[1]}`);
+    checked++;
+  }
+  assert.equal((html.match(/data-i18n-title=/g) || []).length, (html.match(/data-i18n-title="\w+" title=/g) || []).length,
+    'every title mark carries its text');
+  assert.ok(checked > 80);
+});
