@@ -147,7 +147,7 @@ export async function runOcr(tab, pages) {
   };
 
   updateOcrBanner();
-  showProgress(0, translate('ocrLoading'));
+  if (currentTab() === tab) showProgress(0, translate('ocrLoading'));
   try {
     await setOcrLanguages(settings.ocrLangs);
     const loops = Array.from({ length: Math.min(workers, total) }, (_, k) => loop(k));
