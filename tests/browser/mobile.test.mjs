@@ -27,7 +27,7 @@ after(async () => {
 /** Installed before the page's scripts: the host's bridge object and its shell. */
 function installMobileHost(pending) {
   localStorage.setItem('ozm.debug', '1');
-  localStorage.setItem('ozm.settings', JSON.stringify({ lang: 'en', keepScreenOn: true }));
+  localStorage.setItem('ozm.settings', JSON.stringify({ lang: 'en', keepScreenOn: true, immersive: false }));
   const android = { calls: [], shareAnswer: true, shareThrows: false };
   window.__android = android;
   const base = (p) => String(p).split('/').pop();
@@ -106,6 +106,28 @@ test('start: body class, welcome line, keep-screen-on, bar colours per theme, qu
   await page.waitForTimeout(500);
   assert.deepEqual(await page.evaluate(() => window.ozm.tabs.map((t) => [t.name, t.readOnly])), [['a.pdf', false], ['locked.pdf', true]],
     'canWrite false marks the document read-only');
+
+  // The bottom bar under the mobile host (the reading mode that hides it while scrolling is off).
+  await page.evaluate(() => window.ozm.callHook('activateTab', window.ozm.tabs[0]));
+  assert.equal(await page.isVisible('#bottombar'), true);
+  const view = () => page.evaluate(() => [window.ozm.active.viewer.currentPageNumber, String(window.ozm.active.viewer.currentScaleValue)]);
+  await page.click('#mNext');
+  await page.waitForTimeout(100);
+  assert.equal((await view())[0], 2);
+  await page.click('#mPrev');
+  await page.waitForTimeout(100);
+  assert.equal((await view())[0], 1);
+  await page.evaluate(() => window.ozm.callHook('setZoom', 'page-width'));
+  await page.click('#mFit');
+  assert.equal((await view())[1], 'page-fit');
+  await page.click('#mFit');
+  assert.equal((await view())[1], 'page-width');
+  const before = await page.evaluate(() => window.ozm.active.viewer.currentScale);
+  await page.click('#mZoomIn');
+  assert.ok(await page.evaluate(() => window.ozm.active.viewer.currentScale) > before);
+  await page.click('#mZoomOut');
+  await page.click('#mZoomOut');
+  assert.ok(await page.evaluate(() => window.ozm.active.viewer.currentScale) < before);
   await page.close();
 });
 

@@ -156,6 +156,19 @@ test('Escape order in full screen with the find bar; arrows in horizontal mode a
   assert.equal((await state(page)).page, 2);
   await press(page, container, 'ArrowLeft');
   assert.equal((await state(page)).page, 1);
+
+  // An Arabic keyboard layout: the physical keys count.
+  const arabicKey = (key, code, extra = {}) => page.evaluate(([k, c, x]) => {
+    const target = document.querySelector('.viewerContainer:not([hidden])');
+    target.dispatchEvent(new KeyboardEvent('keydown', { key: k, code: c, bubbles: true, cancelable: true, ...x }));
+  }, [key, code, extra]);
+  await arabicKey('ى', 'KeyN');
+  assert.equal((await state(page)).page, 2, 'the N key on an Arabic layout');
+  await arabicKey('ؤ', 'KeyC', { ctrlKey: true });
+  assert.equal((await state(page)).page, 2, 'an unbound key does nothing');
+  await arabicKey('؟', 'Slash', { shiftKey: true });
+  assert.equal((await state(page)).modal, true, 'Shift with the slash key on an Arabic layout');
+  await closeModal(page);
   await page.close();
 });
 

@@ -50,19 +50,23 @@ const TOOL_DIGITS = { 1: 'highlight', 2: 'freetext', 3: 'ink', 4: 'stamp' };
 const TEXT_INPUTS = new Set(['', 'text', 'search', 'number', 'password', 'email', 'url', 'tel', 'date',
   'datetime-local', 'month', 'time', 'week']);
 
+/** Keys whose character depends on the layout, by physical key. */
+const CODE_KEYS = { Slash: '/', Equal: '=', Minus: '-', Comma: ',', Period: '.' };
+
 /**
- * The key's name in lower case. With Ctrl on a non-Latin layout (an Arabic keyboard gives
- * "خ" for the O key) the physical key's Latin letter or digit stands in, so the shortcuts
- * work whatever the layout.
- * @param {KeyboardEvent} e
+ * The key's name in lower case. On a non-Latin layout (an Arabic keyboard gives "ى" for the
+ * N key and "؟" for Shift with "/") the physical key's Latin letter, digit or sign stands in,
+ * so the shortcuts work whatever the layout.
+ * @param {{key?: string, code?: string, shiftKey?: boolean}} e
  */
 export function keyName(e) {
   const key = String(e.key ?? '').toLowerCase();
-  if (key.length === 1 && key.charCodeAt(0) > 0x7f && (e.ctrlKey || e.metaKey)) {
-    const m = /^(?:Key([A-Z])|Digit([0-9]))$/.exec(e.code ?? '');
-    if (m) return (m[1] ?? m[2]).toLowerCase();
-  }
-  return key;
+  if (key.length !== 1 || key.charCodeAt(0) <= 0x7f) return key;
+  const code = String(e.code ?? '');
+  const m = /^(?:Key([A-Z])|Digit([0-9]))$/.exec(code);
+  if (m) return (m[1] ?? m[2]).toLowerCase();
+  if (code === 'Slash' && e.shiftKey) return '?';
+  return CODE_KEYS[code] ?? key;
 }
 
 /** The key went to a text field, multi-line field, list box or editable element. */
