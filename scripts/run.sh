@@ -29,7 +29,14 @@ bash scripts/with-display.sh dbus-run-session -- bash -c '
     kill "$pid" 2>/dev/null || true
     exit 1
   fi
-  sleep 4  # let the page finish its first paint
+  # Wait for the page to paint: a blank window has a handful of colours at most.
+  for _ in $(seq 60); do
+    import -window "$win" "$shot" 2>/dev/null || true
+    colours=$(identify -format %k "$shot" 2>/dev/null || echo 0)
+    [ "${colours:-0}" -gt 40 ] && break
+    sleep 1
+  done
+  sleep 1
   import -window root "$shot"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true

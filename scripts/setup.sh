@@ -14,7 +14,7 @@ PACKAGES=(
   # fixtures and outside references
   qpdf poppler-utils openssl tesseract-ocr tesseract-ocr-ara tesseract-ocr-eng libreoffice-writer-nogui
   # packaging checks
-  appstream desktop-file-utils librsvg2-bin dpkg-dev file
+  appstream desktop-file-utils librsvg2-bin dpkg-dev file xdg-utils libglib2.0-bin
 )
 
 SUDO=""

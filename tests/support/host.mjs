@@ -2,7 +2,7 @@
 // window manager and its own session bus, driven through WebKitWebDriver.
 //
 // Helpers (every real-host test file imports these):
-//   startReader({args, cwd, env, waitFor}) -> Promise<Reader>
+//   startReader({args, cwd, env, waitFor, binary}) -> Promise<Reader>
 //       Starts WebKitWebDriver inside its own dbus-run-session with a fresh profile (own
 //       XDG_CONFIG/DATA/CACHE/RUNTIME folders) and the test seams switched on, then a session
 //       that launches the reader with `args` (paths etc.) in `cwd`. Waits until the page has
@@ -29,7 +29,7 @@
 //   reader.session                           the WebDriver session (find/click/keys/actions)
 //   reader.profile / reader.pid / reader.env  the profile folder, the reader's process, its env
 //   reader.quit()                            ends the session, the reader, its bus; removes the profile
-//   startPlain({args, cwd, env, bus})        the reader without WebDriver (bus: false = no session
+//   startPlain({args, cwd, env, bus, binary})        the reader without WebDriver (bus: false = no session
 //                                            bus at all); answers {child, profile, env, stop()}
 //   secondStart(env, args, cwd)              the same hand-over outside a Reader
 //   waitFor(fn, {timeout, interval, what})   polls an async predicate
@@ -190,8 +190,8 @@ const READY = {
   ui: 'return !!window.ozmShell && document.body && document.body.dataset.ready === "1";',
 };
 
-export async function startReader({ args = [], cwd = process.cwd(), env = {}, waitFor: ready = 'ui' } = {}) {
-  if (!existsSync(readerBinary)) throw new Error(`${readerBinary} is missing: run make build`);
+export async function startReader({ args = [], cwd = process.cwd(), env = {}, waitFor: ready = 'ui', binary = readerBinary } = {}) {
+  if (!existsSync(binary)) throw new Error(`${binary} is missing: run make build`);
   const { name } = await ensureDisplay();
   const profile = makeProfile();
   const port = await freePort();
@@ -208,7 +208,7 @@ export async function startReader({ args = [], cwd = process.cwd(), env = {}, wa
     await waitForDriver(base);
     session = await Session.create(base, {
       browserName: APP_NAME,
-      'webkitgtk:browserOptions': { binary: readerBinary, args },
+      'webkitgtk:browserOptions': { binary, args },
     });
     await session.setTimeouts({ script: 120000 });
   } catch (e) {
@@ -324,7 +324,7 @@ function makeReader({ session, driver, profile, env, pid, driverLog }) {
 
 // ---- the reader without WebDriver ---------------------------------------------------------
 
-export async function startPlain({ args = [], cwd = process.cwd(), env = {}, bus = true } = {}) {
+export async function startPlain({ args = [], cwd = process.cwd(), env = {}, bus = true, binary = readerBinary } = {}) {
   const { name } = await ensureDisplay();
   const profile = makeProfile();
   const fullEnv = profileEnv(profile, name, env);
@@ -333,12 +333,12 @@ export async function startPlain({ args = [], cwd = process.cwd(), env = {}, bus
   if (bus) {
     const busFile = join(profile, 'bus-address');
     child = track(spawn('dbus-run-session', ['--', 'sh', '-c', 'printf "%s" "$DBUS_SESSION_BUS_ADDRESS" > "$0"; shift; exec "$@"',
-      busFile, readerBinary, ...args], { cwd, env: fullEnv, stdio: ['ignore', 'pipe', 'pipe'], detached: true }));
+      busFile, binary, ...args], { cwd, env: fullEnv, stdio: ['ignore', 'pipe', 'pipe'], detached: true }));
     busAddress = await waitFor(() => existsSync(busFile) && readFileSync(busFile, 'utf8'), { what: 'the session bus' });
   } else {
     // No session bus at all: nothing to find the first copy with.
     fullEnv.DBUS_SESSION_BUS_ADDRESS = `unix:path=${join(profile, 'no-bus')}`;
-    child = track(spawn(readerBinary, args, { cwd, env: fullEnv, stdio: ['ignore', 'pipe', 'pipe'], detached: true }));
+    child = track(spawn(binary, args, { cwd, env: fullEnv, stdio: ['ignore', 'pipe', 'pipe'], detached: true }));
   }
   let stderr = '';
   child.stderr.on('data', (d) => { stderr += d; });
@@ -349,6 +349,7 @@ export async function startPlain({ args = [], cwd = process.cwd(), env = {}, bus
     stderr: () => stderr,
     pid: findPid,
     windows: () => { const p = findPid(); return p ? windowsOf(env2, p) : []; },
+    title: () => { const w = (() => { const p = findPid(); return p ? windowsOf(env2, p) : []; })(); return w.length ? xdotool(env2, ['getwindowname', w[0]]) : null; },
     async stop() {
       killGroup(child);
       await new Promise((r) => (child.exitCode !== null || child.signalCode !== null ? r() : (child.on('exit', r), setTimeout(r, 5000))));
