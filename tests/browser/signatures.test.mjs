@@ -96,6 +96,25 @@ test('the bar appears for a signed file and the dialog shows each case', async (
   assert.deepEqual(b.errors, []);
 });
 
+test('Arabic-Indic digits: the count in the bar, and the waiting toast without a percentage', async () => {
+  const setup = await b.newPage();
+  await setup.evaluate(() => localStorage.setItem('ozm.settings', JSON.stringify({ version: 2, lang: 'ar', arabicDigits: true })));
+  await setup.close();
+  const p = await openFixture('intact.pdf');
+  const bar = await bannerState(p);
+  assert.equal(bar.text, 'يحتوي المستند على ١ توقيع رقمي');
+  await p.evaluate(() => {
+    window.__toasts = [];
+    new MutationObserver(() => window.__toasts.push(document.getElementById('toastText').textContent))
+      .observe(document.getElementById('toastText'), { childList: true, characterData: true, subtree: true });
+  });
+  await p.click('#sigBannerView');
+  await p.waitForSelector('#modal[open] .sigs');
+  assert.deepEqual(await p.evaluate(() => window.__toasts), ['جارٍ التحميل…']);
+  assert.equal(await p.evaluate(() => document.getElementById('toast').hidden), true, 'the waiting toast is gone');
+  await p.close();
+});
+
 test('no bar for an unsigned file', async () => {
   const p = await openFixture('plain.pdf');
   const bar = await bannerState(p, false);
