@@ -7,7 +7,10 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { writeSearchFixtures, FORMS_PAGE1, FORMS_PAGE2 } from '../support/search_fixtures.mjs';
-import { startDocBrowser, docPage, openUrl, toastText } from '../support/documents_page.mjs';
+import { docPage, openUrl, toastText } from '../support/documents_page.mjs';
+import { startBrowser } from '../support/browser.mjs';
+
+const REAL = '/work/shared/fixtures/real-world';
 
 let fx;
 let browser;
@@ -15,7 +18,7 @@ let browser;
 before(async () => {
   fx = mkdtempSync(join(tmpdir(), 'ozm-search-'));
   await writeSearchFixtures(fx);
-  browser = await startDocBrowser(fx);
+  browser = await startBrowser({ mounts: { '/fx': fx, '/real': REAL } });
 });
 
 after(async () => {
@@ -201,5 +204,17 @@ test('a scanned document answers "No results — OCR" and brings back a dismisse
     emptyPages: window.ozm.active.emptyPages,
   }));
   assert.deepEqual(state, { text: 'لا توجد نتائج — OCR', notfound: true, dismissed: false, finds: 0, emptyPages: [1, 2] });
+  await page.close();
+});
+
+test('real damaged files: presentation forms in visual word order, and a garbled layer', async () => {
+  const page = await docPage(browser);
+  await page.evaluate(() => window.ozm.open('/real/ArabicCIDTrueType.pdf'));
+  await page.waitForFunction(() => window.ozm.active?.firstPageMs > 0, null, { timeout: 20000 });
+  // The phrase in reading order, though the engine delivers its words backwards.
+  assert.equal(await search(page, 'انواع الخطوط العربية'), 4);
+  assert.equal(await search(page, 'انواع الخطوط العربية', { smart: false }), 0);
+  await page.evaluate(() => window.ozm.open('/real/ThuluthFeatures.pdf'));
+  await page.waitForFunction(() => window.ozm.active?.textIssue === 'garbled', null, { timeout: 20000 });
   await page.close();
 });
