@@ -287,3 +287,14 @@ test('about box: credits, diagnostics copy keeps it open, no update button witho
   await page.click('#close');
   assert.equal(await page.evaluate(() => window.__about), 'close');
 });
+
+test('settings dialog: stored values its lists do not offer survive an Apply', async () => {
+  await page.evaluate(() => window.ozm.core.updateSettings({ ocrDpi: 400, defaultZoom: '2' }));
+  await page.evaluate(() => { window.__dlg = window.ozm.core.openSettingsDialog(); });
+  await page.waitForFunction(() => document.getElementById('modal').open && document.getElementById('setOcrDpi'));
+  assert.equal(await page.inputValue('#setOcrDpi'), '400');
+  await page.click('#ok');
+  await page.evaluate(() => window.__dlg);
+  const s = await page.evaluate(() => ({ dpi: window.ozm.settings.ocrDpi, zoom: window.ozm.settings.defaultZoom }));
+  assert.deepEqual(s, { dpi: 400, zoom: '2' });
+});

@@ -11,6 +11,8 @@ import { openModal, showToast } from './dialogs.js';
 /** @typedef {[value: string, label: {key?: string, text?: string}]} Choice */
 
 function select(id, choices, current) {
+  // A stored value the list does not offer is shown as itself, so Apply never loses it.
+  if (!choices.some(([value]) => value === String(current))) choices = [...choices, [String(current), { text: String(current) }]];
   const node = el('select', { id },
     ...choices.map(([value, label]) => el('option', {
       value,
@@ -64,8 +66,6 @@ function cacheLine(stats) {
 export async function openSettingsDialog() {
   const s = settings;
   const ocrDpi = [150, 200, 250, 300];
-  if (!ocrDpi.includes(Number(s.ocrDpi))) ocrDpi.push(Number(s.ocrDpi));
-  ocrDpi.sort((a, b) => a - b);
 
   const cacheText = el('span', { class: 'muted small', id: 'setCacheLine', text: '…' });
   const clearButton = el('button', {
