@@ -19,7 +19,10 @@ before(async () => {
     localStorage.setItem('ozm.debug', '1');
     setTimeout(() => location.reload(), 50);
   });
-  await waitFor(() => inPage(() => !!window.ozm && window.ozm.active?.firstPageMs > 0), { timeout: 30000, what: 'the reopened document' });
+  await waitFor(() => inPage(() => !!window.ozm?.callHook), { timeout: 30000, what: 'the reloaded page' });
+  // The launch arguments are handed over once per process: open the file again by its path.
+  await inPage((path) => { if (!window.ozm.active) window.ozm.callHook('openPaths', [path]); }, join(work, 'forms.pdf'));
+  await waitFor(() => inPage(() => window.ozm.active?.firstPageMs > 0), { timeout: 30000, what: 'the document' });
 });
 
 after(async () => {
