@@ -176,6 +176,8 @@ test('translate: fallbacks, placeholders and digits', () => {
   }
   assert.equal(translate('matches', { c: 3, t: 10 }), '3 of 10');
   assert.equal(translate('matches', { c: 3 }), '3 of {t}', 'a placeholder without a parameter stays');
+  assert.equal(translate('findAllTabsResult', { f: 'draft {n}.pdf', n: 3 }), 'draft {n}.pdf: 3', 'values are not filled again');
+  assert.equal(translate('openError', { e: 'bad {e} $& $1' }), 'Could not open file: bad {e} $& $1');
   setDigitMode(true);
   assert.equal(translate('findPageN', { p: 12 }), 'Page ١٢');
   assert.equal(translate('findPageN', { p: '12' }), 'Page 12', 'text keeps Western digits');

@@ -277,13 +277,14 @@ export function setDigitMode(flag) {
 export function translate(key, params) {
   const row = STRINGS[key];
   let text = row ? (row[currentLanguage] ?? row.ar ?? key) : key;
-  if (params) {
-    for (const [name, value] of Object.entries(params)) {
-      const filled = typeof value === 'number' ? formatDigits(value) : String(value);
-      text = text.split(`{${name}}`).join(filled);
-    }
-  }
-  return text;
+  if (!params) return text;
+  // One pass over the template: a value that itself contains "{x}" (a file name, an error
+  // text) is never rescanned and filled again by a later parameter.
+  return text.replace(/\{(\w+)\}/g, (whole, name) => {
+    if (!Object.prototype.hasOwnProperty.call(params, name)) return whole;
+    const value = params[name];
+    return typeof value === 'number' ? formatDigits(value) : String(value);
+  });
 }
 export { translate as t };
 
