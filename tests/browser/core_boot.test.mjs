@@ -17,6 +17,7 @@ before(async () => {
   b = await startBrowser({
     routes: {
       '/fixtures/two-pages.pdf': (req, res) => res.writeHead(200, { 'content-type': 'application/pdf' }).end(pdfBytes),
+      '/fixtures/not-a.pdf': (req, res) => res.writeHead(200, { 'content-type': 'application/pdf' }).end('plain text, not a PDF'),
       '/update/latest.json': (req, res) => res.writeHead(update.status, { 'content-type': 'application/json' }).end(update.body),
     },
   });
@@ -118,7 +119,7 @@ test('stored settings: English starts left to right; touchPan is switched off an
   await page.close();
 });
 
-test('browser mode opens the file parameter; a missing one ends in the "init" error dialog', async () => {
+test('browser mode opens the file parameter; a missing or broken one ends in the "init" error dialog', async () => {
   const page = await b.newPage('?dbg=1&file=/fixtures/two-pages.pdf');
   await page.waitForFunction(() => window.ozm.tabs.length === 1 && window.ozm.active?.doc);
   assert.equal(await page.evaluate(() => window.ozm.active.name), 'two-pages.pdf');
@@ -126,18 +127,22 @@ test('browser mode opens the file parameter; a missing one ends in the "init" er
   assert.equal(await page.evaluate(() => document.getElementById('btnSave').inert), false);
   await page.close();
 
-  const broken = await b.newPage('?file=/fixtures/missing.pdf');
-  const dialog = await broken.evaluate(() => ({
-    open: document.getElementById('modal').open,
-    title: document.getElementById('modalTitle').textContent,
-    text: document.getElementById('modalText').textContent,
-    details: document.querySelector('#modalBody pre')?.textContent ?? '',
-  }));
-  assert.equal(dialog.open, true);
-  assert.equal(dialog.title, STRINGS.errorTitle.ar);
-  assert.equal(dialog.text, 'init');
-  assert.match(dialog.details, /HTTP 404/);
-  await broken.close();
+  for (const [address, details] of [['/fixtures/missing.pdf', /HTTP 404/], ['/fixtures/not-a.pdf', /\S/]]) {
+    const broken = await b.newPage(`?file=${address}`);
+    const dialog = await broken.evaluate(() => ({
+      open: document.getElementById('modal').open,
+      title: document.getElementById('modalTitle').textContent,
+      text: document.getElementById('modalText').textContent,
+      details: document.querySelector('#modalBody pre')?.textContent ?? '',
+      tabs: document.querySelectorAll('#tabs .tab').length,
+    }));
+    assert.equal(dialog.open, true, address);
+    assert.equal(dialog.title, STRINGS.errorTitle.ar);
+    assert.equal(dialog.text, 'init');
+    assert.match(dialog.details, details);
+    assert.equal(dialog.tabs, 0, 'no tab is left behind');
+    await broken.close();
+  }
 });
 
 test('update check: newer version, same version, HTTP 404 and no address', async () => {
