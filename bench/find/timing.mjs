@@ -1,7 +1,7 @@
 // In chromium, on a 500-page Arabic document: time from the document's open to the first smart
 // search answering, against the engine's own find on the same document and query; and the time
 // of the results list for a query with 500 hits, against the engine counting the same query.
-// Run: OZM_UI_ROOT=<built ui> node bench/find/timing.mjs [pages]
+// Run: OZM_UI_ROOT=<built ui> node bench/find/timing.mjs [pages] [rounds]
 import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -44,7 +44,11 @@ async function resultsList(query) {
     await window.ozm.open('/fx/big.pdf');
     const tab = window.ozm.active;
     await tab.findController.prepare(tab.doc);
-    const t0 = performance.now();
+    // The first list on the document normalises the pages it walks; later lists reuse that.
+    let t0 = performance.now();
+    await window.ozm.callHook('collectFindResults', tab, 'المدرسة');
+    const cold = performance.now() - t0;
+    t0 = performance.now();
     const entries = await window.ozm.callHook('collectFindResults', tab, q);
     const collect = performance.now() - t0;
     // The engine's own find over the same pages: a first search extracts its texts, the
@@ -62,13 +66,13 @@ async function resultsList(query) {
     const t1 = performance.now();
     await engineSearch(q);
     const engine = performance.now() - t1 - 300;
-    return { entries: entries.length, collect, engine, total: fc._matchesCountTotal };
+    return { entries: entries.length, cold, collect, engine, total: fc._matchesCountTotal };
   }, { q: query });
   await page.close();
   return r;
 }
 
-const rounds = 3;
+const rounds = Number(process.argv[3]) || 3;
 const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const smartOpen = [];
 const stockOpen = [];
@@ -79,6 +83,6 @@ for (let i = 0; i < rounds; i++) {
 const list = await resultsList('الله');
 console.log(`document: ${pages} pages of Arabic text, 24 lines each; median of ${rounds} runs`);
 console.log(`open → first answer: smart ${median(smartOpen).toFixed(0)} ms, engine's own find ${median(stockOpen).toFixed(0)} ms, ratio ${(median(smartOpen) / median(stockOpen)).toFixed(2)}`);
-console.log(`results list of "الله" (${list.entries} entries): ${list.collect.toFixed(0)} ms; the engine's own search of it over all pages (${list.total} matches, texts extracted): ${list.engine.toFixed(0)} ms; ratio ${(list.collect / list.engine).toFixed(2)}`);
+console.log(`results list: first on the document ${list.cold.toFixed(0)} ms; of "الله" (${list.entries} entries) ${list.collect.toFixed(0)} ms; the engine's own search of it over all pages (${list.total} matches, texts extracted): ${list.engine.toFixed(0)} ms; ratio ${(list.collect / list.engine).toFixed(2)}`);
 await browser.close();
 rmSync(dir, { recursive: true, force: true });

@@ -31,6 +31,19 @@ const contents = controller._pageContents;
 
 let sink = 0;
 const rows = [];
+// A first search: the engine normalises every page as it extracts it, then matches; ours
+// normalises every page on its first query (distinct strings each round, so nothing is cached).
+const stockFirst = [];
+const smartFirst = [];
+for (let r = 0; r < 3; r++) {
+  let t0 = performance.now();
+  await runFind(PDFFindController, fakeDocument(items), queries[0]);
+  stockFirst.push(performance.now() - t0);
+  const fresh = texts.map((t) => `${t}${r}`);
+  t0 = performance.now();
+  for (const t of fresh) sink += findArabicMatches(queries[0], t, {}).length;
+  smartFirst.push(performance.now() - t0);
+}
 const normalize = time(() => { for (const t of texts) sink += normalizeForMatch(t).text.length; });
 for (const query of queries) {
   const stockQuery = query.normalize('NFD');
@@ -51,6 +64,8 @@ for (const query of queries) {
 const mb = bytes / 2 ** 20;
 console.log(`document: ${pages} pages, ${mb.toFixed(2)} MiB UTF-8, ${texts.reduce((n, t) => n + t.length, 0)} code units; median of ${rounds}`);
 console.log(`normalizeForMatch: ${normalize.toFixed(1)} ms (${(mb / normalize * 1000).toFixed(1)} MiB/s)`);
+console.log(`first search for ${queries[0]} (normalising every page): smart ${median(smartFirst).toFixed(1)} ms, engine ${median(stockFirst).toFixed(1)} ms (its extraction of prepared items and match), ratio ${(median(smartFirst) / median(stockFirst)).toFixed(2)}`);
+console.log('later searches (matching forms kept):');
 console.log('| query | stock ms | smart ms | smart/stock | wordLigatures ms | wordLigatures/stock | hits smart / stock |');
 console.log('|---|---|---|---|---|---|---|');
 for (const r of rows) {
