@@ -10,10 +10,10 @@ function fakeDoc(pages) {
   return {
     numPages: pages.length,
     async getPage(n) {
-      const spec = pages[n - 1];
-      const text = typeof spec === 'string' ? spec : spec?.text ?? '';
+      const page = pages[n - 1];
+      const text = typeof page === 'string' ? page : page?.text ?? '';
       return {
-        __ocr: !!spec?.ocr,
+        __ocr: !!page?.ocr,
         async getTextContent() {
           return { items: text ? [{ str: text, hasEOL: true }, { type: 'beginMarkedContent' }] : [] };
         },
