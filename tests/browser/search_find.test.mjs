@@ -127,6 +127,30 @@ test('results list: snippets grouped by page, activation scrolls to the highligh
   await page.close();
 });
 
+test('next and previous wrap around with a toast', async () => {
+  const page = await docPage(browser);
+  await openUrl(page, 'forms.pdf');
+  const total = await search(page, 'الكتاب');
+  const toasts = [];
+  await page.exposeFunction('__toast', (t) => toasts.push(t));
+  await page.evaluate(() => new MutationObserver(() => {
+    const box = document.getElementById('toast');
+    if (!box.hidden) window.__toast(document.getElementById('toastText').textContent);
+  }).observe(document.getElementById('toast'), { attributes: true, childList: true, subtree: true }));
+  for (let i = 1; i < total; i++) await page.click('#findNext');
+  await page.waitForTimeout(300);
+  assert.deepEqual(toasts, []);
+  await page.click('#findNext');
+  await page.waitForFunction(() => document.getElementById('findResult').textContent.startsWith('1 '));
+  await page.waitForTimeout(200);
+  assert.ok(toasts.includes('عاد البحث إلى بداية المستند'), JSON.stringify(toasts));
+  await page.click('#findPrev');
+  await page.waitForTimeout(300);
+  assert.ok(toasts.includes('عاد البحث إلى نهاية المستند'), JSON.stringify(toasts));
+  assert.match(await page.evaluate(() => document.getElementById('findResult').textContent), new RegExp(`^${total} من ${total}$`));
+  await page.close();
+});
+
 test('history: Enter records once, typing never, one letter never', async () => {
   const page = await docPage(browser);
   await openUrl(page, 'forms.pdf');
