@@ -26,7 +26,7 @@ async function click(css) {
   await reader.session.click(await reader.session.findElement(css));
 }
 
-/** A mouse path through viewport points: press at the first, release at the last. */
+/** A mouse path through viewport points: press at the first, release at the last (one point: a click). */
 function drag(points) {
   const pointer = (p) => ({ type: 'pointerMove', duration: 30, origin: 'viewport', x: Math.round(p[0]), y: Math.round(p[1]) });
   return reader.session.performActions([{
@@ -44,7 +44,10 @@ before(async () => {
     localStorage.setItem('ozm.debug', '1');
     setTimeout(() => location.reload(), 50);
   });
-  await waitFor(() => inPage(() => !!window.ozm && window.ozm.active?.firstPageMs > 0), { timeout: 30000, what: 'the reopened file' });
+  await waitFor(() => inPage(() => document.body.dataset.ready === '1' && !!window.ozm), { timeout: 30000, what: 'the reloaded page' });
+  // The command line is handed over once per process: after the reload, open the path again.
+  await inPage((path) => { if (!window.ozm.active) window.ozm.callHook('openPaths', [path]); }, file);
+  await waitFor(() => inPage(() => window.ozm.active?.firstPageMs > 0), { timeout: 30000, what: 'the reopened file' });
 });
 
 after(async () => {
@@ -63,7 +66,8 @@ test('drawn ink, highlight, Arabic note, stamp and signature are saved in place 
   await drag([[line.x + 2, line.y + line.height / 2], [line.x + line.width / 2, line.y + line.height / 2], [line.x + line.width - 2, line.y + line.height / 2]]);
 
   await click('#btnToolText');
-  await drag([[page.x + 560, page.y + 690], [page.x + 560, page.y + 690]]);
+  await drag([[page.x + 560, page.y + 690]]);
+  // WebKit leaves the focus on the highlight: the first click must still create the note.
   await waitFor(() => inPage(() => document.activeElement?.classList.contains('internal')), { what: 'the note editor' });
   await reader.session.typeKeys(NOTE);
   await click('#btnToolSelect');

@@ -24,7 +24,7 @@ before(async () => {
   writeFileSync(first, pdfBytes(1000));
   writeFileSync(second, pdfBytes(2000));
   writeFileSync(join(work, 'notes.txt'), 'x');
-  reader = await startReader({ args: ['--verbose', second, 'notes.txt', first, 'missing.pdf'], cwd: work, waitFor: 'shell' });
+  reader = await startReader({ args: ['--verbose', second, 'notes.txt', 'first.pdf', 'missing.pdf'], cwd: work, waitFor: 'shell' });
 });
 
 after(async () => {
@@ -41,7 +41,7 @@ function writeRaw(command, path, body) {
   }, command, path, body);
 }
 
-test('initial_files answers the PDF arguments in order, each time anew', async () => {
+test('initial_files answers the PDF arguments in order, relative ones joined onto the folder, each time anew', async () => {
   assert.deepEqual(await reader.invoke('initial_files'), [second, first]);
   rmSync(first);
   assert.deepEqual(await reader.invoke('initial_files'), [second]);

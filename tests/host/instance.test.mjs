@@ -2,10 +2,10 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startReader, startPlain, stopDisplay, waitFor } from '../support/host.mjs';
+import { startReader, startPlain, stopDisplay, waitFor, readerBinary } from '../support/host.mjs';
 
 const work = mkdtempSync(join(tmpdir(), 'ozm-instance-'));
 const other = join(work, 'other folder');
@@ -65,4 +65,11 @@ test('without a session bus the program starts and runs on its own', async () =>
   } finally {
     await lone.stop();
   }
+});
+
+test('without a display the program stops with its failure message and status', () => {
+  const env = { PATH: process.env.PATH, HOME: work, GDK_BACKEND: 'x11', DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(work, 'no-bus')}` };
+  const run = spawnSync(readerBinary, [], { env, encoding: 'utf8', timeout: 30000 });
+  assert.notEqual(run.status, 0);
+  assert.match(run.stderr, /error while running OZM Reader: cannot open display/);
 });

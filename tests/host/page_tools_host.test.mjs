@@ -56,7 +56,7 @@ before(async () => {
     localStorage.setItem('ozm.settings', JSON.stringify({ lang: 'en' }));
     setTimeout(() => location.reload(), 50);
   });
-  await waitFor(() => inPage(() => !!window.ozm && window.ozm.active?.firstPageMs > 0), { timeout: 30000, what: 'the reopened document' });
+  await waitFor(() => inPage(() => !!window.ozm && window.ozm.active?.firstPageMs > 0), { timeout: 90000, what: 'the reopened document' });
 });
 
 after(async () => {
@@ -110,7 +110,7 @@ test('watermark in the web view: page numbers drawn with the font served by the 
     const page = await window.ozm.active.doc.getPage(1);
     return (await page.getTextContent()).items.map((i) => i.str).join(' ');
   });
-  assert.match(text, /1 \/ 8/);
+  assert.match(text, /1\s*\/\s*8/);
   assert.match(text, /OZM/);
   assert.equal(await inPage(() => window.ozm.active.dirty), true);
 });

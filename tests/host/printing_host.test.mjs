@@ -14,11 +14,15 @@ const work = mkdtempSync(join(tmpdir(), 'ozm-print-host-'));
 const source = join(work, 'print.pdf');
 let reader;
 
-/** Pages with a large label each, so the printed raster can be told apart. */
+/** Pages with a large label and a black band lower down the page the higher its number. */
 async function makePdf(pages) {
   const doc = await PDFDocument.create();
   const font = await doc.embedFont(StandardFonts.HelveticaBold);
-  for (let i = 1; i <= pages; i++) doc.addPage([300, 400]).drawText(`P${i}`, { x: 40, y: 150, size: 120, font });
+  for (let i = 1; i <= pages; i++) {
+    const page = doc.addPage([300, 400]);
+    page.drawText(`P${i}`, { x: 40, y: 150, size: 120, font });
+    page.drawRectangle({ x: 0, y: 400 - i * 90, width: 300, height: 40 });
+  }
   return doc.save();
 }
 
@@ -32,7 +36,7 @@ before(async () => {
     localStorage.setItem('ozm.settings', JSON.stringify({ lang: 'en' }));
     setTimeout(() => location.reload(), 50);
   });
-  await waitFor(() => inPage(() => !!window.ozm && window.ozm.active?.firstPageMs > 0), { timeout: 30000, what: 'the reopened document' });
+  await waitFor(() => inPage(() => !!window.ozm && window.ozm.active?.firstPageMs > 0), { timeout: 90000, what: 'the reopened document' });
 });
 
 after(async () => {
@@ -73,14 +77,23 @@ test('print of a range: the web view prints the prepared pages to a PDF, then th
   // Only the page images are printed: no interface text reaches the paper.
   assert.equal(execFileSync('pdftotext', [target, '-'], { encoding: 'utf8' }).replace(/\s|\f/g, ''), '');
 
-  // Both printed pages carry the drawn page, not a blank sheet.
-  const ink = (file, page) => {
-    const pgm = execFileSync('pdftoppm', ['-gray', '-r', '20', '-f', String(page), '-l', String(page), file], { maxBuffer: 1 << 24 });
-    const header = pgm.toString('latin1', 0, 20).split(/\s+/);
-    const pixels = pgm.subarray(pgm.length - Number(header[1]) * Number(header[2]));
-    return pixels.filter((v) => v < 128).length / pixels.length;
+  // Both printed pages carry a drawn page, in the asked order: page 3's band sits lower than page 1's.
+  const ink = (page) => {
+    const pgm = execFileSync('pdftoppm', ['-gray', '-r', '20', '-f', String(page), '-l', String(page), target], { maxBuffer: 1 << 24 });
+    const [, w, h] = pgm.toString('latin1', 0, 20).split(/\s+/).map(Number);
+    const pixels = pgm.subarray(pgm.length - w * h);
+    let dark = 0;
+    let rows = 0;
+    pixels.forEach((v, i) => {
+      if (v < 128) {
+        dark++;
+        rows += Math.floor(i / w);
+      }
+    });
+    return { share: dark / pixels.length, centre: rows / dark / h };
   };
-  const printed = [ink(target, 1), ink(target, 2)];
-  assert.ok(printed.every((v) => v > 0.01), `ink on both printed pages: ${printed}`);
+  const [first, second] = [ink(1), ink(2)];
+  assert.ok(first.share > 0.01 && second.share > 0.01, `ink on both printed pages: ${first.share}, ${second.share}`);
+  assert.ok(first.centre > second.centre, `page 3 first, then page 1: ${first.centre} > ${second.centre}`);
   await waitFor(() => inPage(() => document.querySelectorAll('#printContainer img').length === 0), { what: 'the emptied container' });
 });

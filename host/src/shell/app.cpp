@@ -85,6 +85,7 @@ void create_main_window(Shell& s) {
 
   FileCommandEnv files;
   files.args = s.args;
+  files.cwd = current_dir();  // the process never changes its folder
   files.perf_log_dir = data_dir;
   files.now_seconds = [] {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -94,7 +95,6 @@ void create_main_window(Shell& s) {
   s.bridge = std::make_unique<Bridge>(std::move(files), [&s](const Request& r, Reply reply) {
     run_shell_service(s.services, r, std::move(reply));
   });
-  // initial_files asks for this process's working directory at each call.
   s.scheme.bridge = s.bridge.get();
   s.bridge->attach(view);
 
@@ -140,6 +140,13 @@ void on_shutdown(GApplication*, gpointer data) {
 }  // namespace
 
 int run(const AppContext& context, int argc, char** argv) {
+  // GTK would end the process with its own terse message; say what failed instead.
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = g_getenv("DISPLAY");
+    std::cerr << "error while running " << context.product_name << ": cannot open display "
+              << (display ? display : "(DISPLAY is not set)") << "\n";
+    return 1;
+  }
   Shell s;
   s.context = &context;
   s.seams = read_test_seams();
