@@ -53,7 +53,9 @@ async function openDoc(name, { printDpi } = {}) {
     localStorage.setItem('ozm.debug', '1');
     localStorage.setItem('ozm.settings', JSON.stringify({ version: 2, lang: 'en', ...(dpi ? { printDpi: dpi } : {}) }));
     window.__prints = [];
+    // Like the browser's own: printing happens inside the call, between the two events.
     window.print = () => {
+      window.dispatchEvent(new Event('beforeprint'));
       const imgs = [...document.querySelectorAll('#printContainer img')];
       window.__prints.push(imgs.map((img) => ({ w: img.naturalWidth, h: img.naturalHeight, src: img.src })));
       // Dark pixels of the first image, counted while it is still there.
@@ -68,6 +70,7 @@ async function openDoc(name, { printDpi } = {}) {
         for (let i = 0; i < data.length; i += 4) if (data[i] < 100) dark++;
         window.__prints.at(-1).dark = dark;
       }
+      window.dispatchEvent(new Event('afterprint'));
     };
   }, printDpi);
   await page.goto(`${browser.server.url}/index.html`);
@@ -118,6 +121,27 @@ test('print: range pages as images at the resolution, rotated view, clean-up a s
   await startPrint(page);
   await answer(page, { which: 'current' });
   assert.deepEqual((await prints(page))[1], [[533, 400]], 'landscape, at the stored 96 dpi');
+  await page.close();
+});
+
+test('print: a web view that prints after returning keeps the pages until it has finished', async () => {
+  const page = await openDoc('three.pdf');
+  await page.evaluate(() => {
+    // The desktop web view: print() returns at once, the pages are laid out later.
+    window.print = () => {
+      window.__returnedAt = performance.now();
+      setTimeout(() => window.dispatchEvent(new Event('beforeprint')), 300);
+      setTimeout(() => {
+        window.__atAfterprint = document.querySelectorAll('#printContainer img').length;
+        window.dispatchEvent(new Event('afterprint'));
+      }, 1800);
+    };
+  });
+  await startPrint(page);
+  await answer(page, { which: 'all', dpi: '96' });
+  await page.waitForFunction(() => window.__atAfterprint !== undefined, null, { timeout: 10000 });
+  assert.equal(await page.evaluate(() => window.__atAfterprint), 3, 'still there when printing ends');
+  await page.waitForFunction(() => document.querySelectorAll('#printContainer img').length === 0, null, { timeout: 5000 });
   await page.close();
 });
 

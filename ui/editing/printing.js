@@ -16,6 +16,8 @@ import { formRow, radioGroup, checkedValue, textField, renderPageBlob } from './
 export const PRINT_DPI = [96, 150, 200, 300];
 const DEFAULT_DPI = 150;
 const CLEANUP_MS = 1000;
+// A print dialog left open keeps its pages; they are released at the latest after this long.
+const PRINT_WAIT_MS = 10 * 60 * 1000;
 
 const $ = (id) => document.getElementById(id);
 
@@ -83,6 +85,23 @@ function hideCancelButton() {
 
 const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
 
+/**
+ * Resolves when the web view has finished printing. Chromium prints before window.print()
+ * returns; the desktop web view returns at once and lays the pages out afterwards, so the
+ * images must stay until its "afterprint".
+ */
+function printFinished() {
+  return new Promise((resolve) => {
+    const done = () => {
+      clearTimeout(timer);
+      window.removeEventListener('afterprint', done);
+      resolve(undefined);
+    };
+    const timer = setTimeout(done, PRINT_WAIT_MS);
+    window.addEventListener('afterprint', done);
+  });
+}
+
 /** The whole print: dialog, page images, the web view's print, clean-up. @param {Tab} [tab] */
 export async function printTab(tab) {
   const t = tab ?? activeTab();
@@ -98,6 +117,8 @@ export async function printTab(tab) {
   const snapshot = doc.annotationStorage.print;
   /** @type {string[]} */
   const urls = [];
+  /** @type {Promise<unknown>} */
+  let printed = Promise.resolve();
   cancelRequested = false;
   showCancelButton(() => {
     cancelRequested = true;
@@ -131,15 +152,16 @@ export async function printTab(tab) {
     }
     await Promise.all([...container.querySelectorAll('img')].map((img) => img.decode().catch(() => {})));
     hideToast();
+    printed = printFinished();
     window.print();
   } finally {
     hideCancelButton();
-    // Only this print's images go: a print started within the second keeps its own.
-    setTimeout(() => {
+    // A second after printing; only this print's images go, a newer print keeps its own.
+    printed.then(() => setTimeout(() => {
       const mine = new Set(urls);
       for (const img of [...container.querySelectorAll('img')]) if (mine.has(img.getAttribute('src'))) img.remove();
       for (const url of urls) URL.revokeObjectURL(url);
-    }, CLEANUP_MS);
+    }, CLEANUP_MS));
   }
 }
 
