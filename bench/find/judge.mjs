@@ -27,6 +27,13 @@ async function rawLayout(doc) {
   return pages;
 }
 
+/** The regions of an occurrence: its words, merged into one box when they share a line. */
+function regionsOf(target) {
+  const [a, b] = target.boxes;
+  if (!b || Math.abs(a.y - b.y) >= 3) return target.boxes;
+  return [{ y: a.y, x0: Math.min(a.x0, b.x0), x1: Math.max(a.x1, b.x1) }];
+}
+
 function placeOf(items, q) {
   const it = items.find((i) => q >= i.start && q < i.start + Math.max(1, i.len));
   if (!it) return null;
@@ -81,16 +88,21 @@ export async function judgeKind(kind, ControllerClass, { smart = false, docOpts 
     const s = phrase ? score.phrases : score.words;
     pageMatches.forEach((starts, pageIndex) => {
       (starts || []).forEach((start, k) => {
-        const mid = start + Math.floor((pageMatchesLength[pageIndex][k] - 1) / 2);
-        const at = placeOf(layout[pageIndex], mid);
+        // Found when the match's middle code unit lies on an occurrence not yet counted (a
+        // phrase on one line spans from its first word to its last), and the match is not much
+        // longer than the query (diacritics and tatweel allowed for).
+        const length = pageMatchesLength[pageIndex][k];
+        const at = placeOf(layout[pageIndex], start + Math.floor((length - 1) / 2));
         const inBox = (b) => Math.abs(b.y - at.y) < 3 && at.x >= b.x0 - 2 && at.x <= b.x1 + 2;
-        const hit = at ? open.findIndex((t) => t.page === pageIndex + 1 && t.boxes.some(inBox)) : -1;
+        const hit = at && length <= query.length * 2 + 4
+          ? open.findIndex((t) => t.page === pageIndex + 1 && regionsOf(t).some(inBox))
+          : -1;
         if (hit >= 0) {
           open.splice(hit, 1);
           s.tp++;
         } else {
           s.fp++;
-          if (process.env.JUDGE_DEBUG) console.log('miss', query, pageIndex + 1, at, JSON.stringify(targets.filter((t) => t.page === pageIndex + 1 && Math.abs(t.boxes[0].y - (at?.y ?? 0)) < 3)));
+          if (process.env.JUDGE_DEBUG) console.log('false hit', query, pageIndex + 1, at, length);
         }
       });
     });
