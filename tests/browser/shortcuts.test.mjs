@@ -46,17 +46,18 @@ const state = (page) => page.evaluate(() => {
 
 /** Presses keys on an element and reports whether the last press's default was prevented. */
 async function press(page, selector, ...keys) {
+  // The events are kept and read after dispatch: some rows stop the event on the window.
   await page.evaluate(() => {
-    window.__prevented = [];
+    window.__pressed = [];
     if (!window.__spy) {
       window.__spy = true;
-      window.addEventListener('keydown', (e) => window.__prevented.push(e.defaultPrevented));
+      window.addEventListener('keydown', (e) => window.__pressed.push(e), true);
     }
   });
   if (selector) await page.focus(selector);
   for (const key of keys) await page.keyboard.press(key);
   await page.waitForTimeout(120);
-  return page.evaluate(() => window.__prevented.at(-1));
+  return page.evaluate(() => window.__pressed.at(-1)?.defaultPrevented);
 }
 
 const container = '.viewerContainer:not([hidden])';
@@ -185,5 +186,26 @@ test('Ctrl+Tab cycles the tabs with wrap-around; Ctrl+W closes; Ctrl+Shift+T reo
   assert.deepEqual(await state(page).then((s) => [s.tabs, s.active]), [1, 'two.pdf']);
   await press(page, container, 'Control+Shift+t');
   await page.waitForFunction(() => window.ozm.tabs.length === 2, null, { timeout: 10000 });
+  await page.close();
+});
+
+test('Ctrl+Z and Ctrl+Y with the ink tool step once, not once more through the engine', async () => {
+  const page = await freshDoc();
+  const inkCount = () => page.evaluate(() => document.querySelectorAll('.annotationEditorLayer .inkEditor').length);
+  const box = await page.locator('.page').first().boundingBox();
+  for (const y of [60, 200]) {
+    await press(page, container, '3');
+    await page.mouse.move(box.x + 40, box.y + y);
+    await page.mouse.down();
+    for (let i = 1; i <= 8; i++) await page.mouse.move(box.x + 40 + i * 20, box.y + y + (i % 2) * 20);
+    await page.mouse.up();
+    await press(page, container, 'v');
+  }
+  await press(page, container, '3');
+  assert.equal(await inkCount(), 2);
+  await press(page, container, 'Control+z');
+  assert.equal(await inkCount(), 1, 'one undo step');
+  await press(page, container, 'Control+y');
+  assert.equal(await inkCount(), 2, 'one redo step');
   await page.close();
 });

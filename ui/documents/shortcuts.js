@@ -119,6 +119,8 @@ function zoomStep(tab, up) {
  * @property {(c: KeyContext) => boolean} when the keys and the condition
  * @property {(c: KeyContext) => any} run
  * @property {boolean} [keepDefault] the key's default action is not prevented
+ * @property {boolean} [ownsKey] the engine's annotation editor, which listens on the window after
+ *   this handler, must not act on the same press (it would undo twice, or select its editors)
  */
 
 const ctrlKey = (c, key) => c.ctrl && !c.alt && c.key === key;
@@ -141,11 +143,12 @@ export const KEY_ROWS = [
   { when: (c) => ctrlKey(c, '2') && c.tab, run: () => callHook('setZoom', 'page-fit') },
   { when: (c) => ctrlKey(c, '3') && c.tab, run: () => callHook('setZoom', 'page-width') },
   { when: (c) => ctrlKey(c, '/'), run: () => showShortcuts() },
-  { when: (c) => ctrlKey(c, 'a') && c.tab && !c.inField && !c.onAnnotations, run: () => callHook('selectPageText') },
+  { when: (c) => ctrlKey(c, 'a') && c.tab && !c.inField && !c.onAnnotations, run: () => callHook('selectPageText'), ownsKey: true },
   {
     when: (c) => (ctrlKey(c, 'z') || ctrlKey(c, 'y')) && c.tab && !c.inField
       && !['select', 'hand'].includes(callHook('currentTool') ?? 'select'),
     run: (c) => callHook('editingAction', c.key === 'y' || c.shift ? 'redo' : 'undo'),
+    ownsKey: true,
   },
   { when: (c) => ctrlKey(c, 'tab') && (callHook('tabs') ?? []).length > 1, run: (c) => cycleTabs(c.shift) },
   { when: (c) => c.alt && !c.ctrl && c.key === 'arrowleft' && c.tab, run: () => callHook('historyBack') },
@@ -210,6 +213,7 @@ function keyContext(e) {
 /** Runs within the key press (some operations need the user's gesture); what fails reaches the window's failure handlers. */
 function runRow(row, c, e) {
   if (!row.keepDefault) e.preventDefault();
+  if (row.ownsKey) e.stopImmediatePropagation();
   row.run(c);
 }
 
