@@ -187,6 +187,15 @@ test('extract: typed order, suggested name, invalid range refused', async () => 
   assert.deepEqual(texts, ['Page 7', 'Page 1', 'Page 2', 'Page 3']);
   assert.equal(await page.evaluate(() => window.ozm.active.dirty), false, 'the open tab is not changed');
 
+  // Unsaved changes go into the extracted file and stay unsaved in the tab.
+  await page.evaluate(() => window.ozm.active.doc.annotationStorage.setValue('pending-edit', { value: 'x' }));
+  assert.equal(await page.evaluate(() => window.ozm.active.dirty), true);
+  await startTool(page, 'openExtractDialog');
+  await page.waitForSelector('#splitRangeField');
+  await Promise.all([page.waitForEvent('download'), clickButton(page, 'saveAs')]);
+  await toolDone(page);
+  assert.equal(await page.evaluate(() => window.ozm.active.dirty), true, 'still modified after extracting');
+
   await startTool(page, 'openExtractDialog');
   await page.waitForSelector('#splitRangeField');
   await page.fill('#splitRangeField', '3-1');

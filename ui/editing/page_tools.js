@@ -35,9 +35,21 @@ function withDoc(tab) {
   return t?.doc ? t : null;
 }
 
-/** The document's current bytes, with annotation changes not yet saved. @param {Tab} tab */
-export function currentBytes(tab) {
-  return engineBytes(tab, false);
+/**
+ * The document's current bytes, with annotation changes not yet saved. The engine's save marks
+ * its changes as saved when it is done; here nothing is saved, so that mark is held back and the
+ * tab stays modified.
+ * @param {Tab} tab
+ */
+export async function currentBytes(tab) {
+  const storage = tab.doc?.annotationStorage;
+  if (!storage) return engineBytes(tab, false);
+  storage.resetModified = () => {};
+  try {
+    return await engineBytes(tab, false);
+  } finally {
+    delete storage.resetModified;
+  }
 }
 
 // ---- small form builders shared by the dialogs of this folder ----
