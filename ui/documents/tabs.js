@@ -118,6 +118,8 @@ export async function openBytes(path, name, bytes, start = performance.now()) {
   try {
     await tab.load(bytes, askTabPassword);
   } catch (e) {
+    // Closed by the user while it loaded: nothing failed, nothing to report.
+    if (tab.disposed && !tabs.includes(tab)) return tab;
     const i = tabs.indexOf(tab);
     if (i >= 0) tabs.splice(i, 1);
     tab.dispose();
