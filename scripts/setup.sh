@@ -12,7 +12,7 @@ PACKAGES=(
   # real-host tests: virtual display, window manager, session bus, WebDriver, real input
   xvfb xauth openbox dbus dbus-x11 webkit2gtk-driver xdotool x11-utils at-spi2-core imagemagick
   # fixtures and outside references
-  qpdf poppler-utils openssl tesseract-ocr tesseract-ocr-ara tesseract-ocr-eng libreoffice-writer-nogui
+  qpdf poppler-utils time openssl tesseract-ocr tesseract-ocr-ara tesseract-ocr-eng libreoffice-writer-nogui
   # packaging checks
   appstream desktop-file-utils librsvg2-bin dpkg-dev file xdg-utils libglib2.0-bin
 )
