@@ -207,6 +207,25 @@ test('watermark and page numbers: sizes, which lines are drawn, labels from the 
   assert.equal(tk.numberSize(30), 10);
 });
 
+test('page-number positions: left edge, right edge or centre at 24 points from the edge', async () => {
+  const src = await makePdf(1, { size: [200, 300] });
+  const cases = [
+    ['bottom-left', (x, w) => x, 24, 24],
+    ['bottom-right', (x, w) => x + w, 176, 24],
+    ['bottom-center', (x, w) => x + w / 2, 100, 24],
+    ['anything else', (x, w) => x + w / 2, 100, 24],
+    ['top-center', (x, w) => x + w / 2, 100, 276],
+  ];
+  for (const [pos, anchor, x, y] of cases) {
+    const { pages } = await readBack(await tk.addWatermark(src, { numbers: true, size: 30, numbersPos: pos, numbersFormat: () => 'ص ١٢' }));
+    const items = pages[0].items.filter((it) => it.str.trim() && !/Page/.test(it.str));
+    const left = Math.min(...items.map((it) => it.transform[4]));
+    const right = Math.max(...items.map((it) => it.transform[4] + it.width));
+    assert.ok(Math.abs(anchor(left, right - left) - x) < 0.5, `${pos}: ${left}..${right}`);
+    assert.ok(items.every((it) => Math.abs(it.transform[5] - y) < 0.01), pos);
+  }
+});
+
 /** Glyph ids of the font's nominal glyphs for each code point of a text. */
 function glyphIds(text) {
   const face = fontkit.create(fontBytes);
