@@ -6,8 +6,10 @@
 // is repeated on 4 pages. The reader recognises them at 250 DPI through its own OCR run
 // (the debug hook's `ocr`), first with 1 worker, then with 2; each setting runs twice, cold
 // (workers started by the run) and warm (workers already up). The peer is the native
-// `tesseract -l ara+eng` on the same page rendered at 250 DPI by pdftoppm, single-threaded
-// (OMP_THREAD_LIMIT=1, like one web worker) and with its default threads, in the same run.
+// `tesseract -l ara+eng` on the same page rendered at 250 DPI by pdftoppm, as many
+// single-threaded processes at once as the reader has workers (OMP_THREAD_LIMIT=1, like one
+// web worker), run right before and right after each reader run so that both see the same
+// load on this shared machine; the ratio is reader seconds per page over native seconds per page.
 // Memory: the web process's resident size before OCR and its peak (VmHWM) after each setting;
 // the growth divided by the number of workers is the peak per worker. Native: peak RSS.
 import { execFileSync, spawn } from 'node:child_process';
@@ -93,18 +95,24 @@ function timedNative(args, env) {
   });
 }
 
-async function nativePeer(pdfPath, work) {
+/** The page at 250 DPI as pdftoppm renders it: the native peer's input. */
+function nativeImage(pdfPath, work) {
   const image = join(work, 'page');
   execFileSync('pdftoppm', ['-r', String(DPI), '-gray', '-png', '-singlefile', '-f', '1', '-l', '1', pdfPath, image]);
-  const run = async (env) => {
-    const runs = [];
-    for (let i = 0; i < PAGES; i += 1) runs.push(await timedNative([`${image}.png`, '-', '-l', 'ara+eng'], env));
-    return { perPage: runs.reduce((s, r) => s + r.seconds, 0) / runs.length, peakKb: Math.max(...runs.map((r) => r.peakKb)) };
-  };
-  return { single: await run({ OMP_THREAD_LIMIT: '1' }), threaded: await run({}) };
+  return `${image}.png`;
 }
 
-async function readerRuns(pdfPath, work) {
+/**
+ * `count` single-threaded native runs at once (like as many workers), one page each.
+ * @returns {Promise<{perPage: number, peakKb: number}>} wall seconds divided by the pages
+ */
+async function nativeBatch(image, count, env = { OMP_THREAD_LIMIT: '1' }) {
+  const start = performance.now();
+  const runs = await Promise.all(Array.from({ length: count }, () => timedNative([image, '-', '-l', 'ara+eng'], env)));
+  return { perPage: (performance.now() - start) / 1000 / count, peakKb: Math.max(...runs.map((r) => r.peakKb)) };
+}
+
+async function readerRuns(pdfPath, work, image) {
   const reader = await startReader({ args: [pdfPath], cwd: work });
   const inPage = (fn, ...args) => reader.execute(fn, ...args);
   try {
@@ -124,13 +132,25 @@ async function readerRuns(pdfPath, work) {
         window.ozm.core.updateSettings({ ocrParallel: w });
       }, workers);
       for (const phase of ['cold', 'warm']) {
-        const seconds = await reader.executeAsync(async (n) => {
+        // The peer runs right before and after, so that both see the same machine load.
+        const before = await nativeBatch(image, workers);
+        // A run outlasts the driver's script timeout: start it, then poll for its end.
+        await inPage((n) => {
+          window.__bench = null;
           const start = performance.now();
-          await window.ozm.ocr(Array.from({ length: n }, (_, i) => i + 1));
-          if (window.ozm.active.ocrPages.size !== n) throw new Error('not every page was recognised');
-          return (performance.now() - start) / 1000;
+          window.ozm.ocr(Array.from({ length: n }, (_, i) => i + 1)).then(() => {
+            window.__bench = window.ozm.active.ocrPages.size === n
+              ? { seconds: (performance.now() - start) / 1000 } : { error: 'not every page was recognised' };
+          }, (e) => { window.__bench = { error: String(e) }; });
         }, PAGES);
-        results.push({ workers, phase, perPage: seconds / PAGES });
+        const outcome = await waitFor(() => inPage(() => window.__bench), { timeout: 1800000, interval: 500, what: 'the OCR run' });
+        if (outcome.error) throw new Error(outcome.error);
+        const { seconds } = outcome;
+        const afterPeer = await nativeBatch(image, workers);
+        const peer = (before.perPage + afterPeer.perPage) / 2;
+        const perPage = seconds / PAGES;
+        console.log(`reader, ${workers} worker(s), ${phase}: ${perPage.toFixed(2)} s/page; native ${peer.toFixed(2)} s/page; ratio ${(perPage / peer).toFixed(2)}`);
+        results.push({ workers, phase, perPage, peer, nativePeakKb: Math.max(before.peakKb, afterPeer.peakKb) });
       }
       results.at(-1).peakKb = statusKb(web, 'VmHWM');
     }
@@ -144,14 +164,16 @@ async function readerRuns(pdfPath, work) {
 const work = mkdtempSync(join(tmpdir(), 'ozm-ocr-bench-'));
 try {
   const { pdfPath } = await makeScannedFixture(work, { lines: LINES, name: 'dense-a4', pages: PAGES });
-  const native = await nativePeer(pdfPath, work);
-  const app = await readerRuns(pdfPath, work);
+  const image = nativeImage(pdfPath, work);
+  const threaded = await nativeBatch(image, 1, {});
+  console.log(`native tesseract with its default threads: ${threaded.perPage.toFixed(2)} s/page`);
+  const app = await readerRuns(pdfPath, work, image);
   const fmt = (x) => x.toFixed(2);
-  console.log(`native tesseract, 1 thread:   ${fmt(native.single.perPage)} s/page, peak ${Math.round(native.single.peakKb / 1024)} MB`);
-  console.log(`native tesseract, default:    ${fmt(native.threaded.perPage)} s/page`);
-  for (const r of app.results) {
-    console.log(`reader, ${r.workers} worker(s), ${r.phase}: ${fmt(r.perPage)} s/page = ${fmt(r.perPage / native.single.perPage)} x native 1 thread`);
-  }
+  console.log('\n| workers | run | reader s/page | native s/page (same count of 1-thread processes) | ratio |');
+  console.log('|---|---|---|---|---|');
+  for (const r of app.results) console.log(`| ${r.workers} | ${r.phase} | ${fmt(r.perPage)} | ${fmt(r.peer)} | ${fmt(r.perPage / r.peer)} |`);
+  const nativePeak = Math.max(...app.results.map((r) => r.nativePeakKb));
+  console.log(`\nnative tesseract peak resident size per process: ${Math.round(nativePeak / 1024)} MB`);
   for (const w of [1, 2]) {
     const peak = app.results.find((r) => r.workers === w && r.peakKb).peakKb;
     // The high-water mark never falls, so the 2-worker figure includes the 1-worker peak.
