@@ -37,6 +37,22 @@ function drag(points) {
   }]);
 }
 
+/** Presses a tool button and waits until the engine has finished entering the editor mode. */
+async function switchMode(css, mode) {
+  await inPage((m) => {
+    window.__modeReady = false;
+    const tab = window.ozm.active;
+    const done = (e) => {
+      if (e.mode !== m) return;
+      window.__modeReady = true;
+      tab.eventBus.off('annotationeditormodechanged', done);
+    };
+    tab.eventBus.on('annotationeditormodechanged', done);
+  }, mode);
+  await click(css);
+  await waitFor(() => inPage(() => window.__modeReady), { what: `editor mode ${mode}` });
+}
+
 before(async () => {
   writeFileSync(file, await textPdf());
   reader = await startReader({ args: [file], cwd: work });
@@ -65,9 +81,8 @@ test('drawn ink, highlight, Arabic note, stamp and signature are saved in place 
   const line = await boxOf('.textLayer span', 1);
   await drag([[line.x + 2, line.y + line.height / 2], [line.x + line.width / 2, line.y + line.height / 2], [line.x + line.width - 2, line.y + line.height / 2]]);
 
-  await click('#btnToolText');
+  await switchMode('#btnToolText', 3);
   await drag([[page.x + 560, page.y + 690]]);
-  // WebKit leaves the focus on the highlight: the first click must still create the note.
   await waitFor(() => inPage(() => document.activeElement?.classList.contains('internal')), { what: 'the note editor' });
   await reader.session.typeKeys(NOTE);
   await click('#btnToolSelect');

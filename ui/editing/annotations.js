@@ -77,11 +77,9 @@ export function switchTool(name) {
     tab.viewer.annotationEditorMode = { mode: TOOL_MODES[name] };
     if (ui) {
       ui.unselectAll();
-      // An editor left active would swallow the first click of the next tool. That happens
-      // when its element is gone, and in WebKit, where a toolbar click leaves the focus (and
-      // so the activity) on the last editor even after it was committed.
+      // An active editor whose element is gone would keep the engine from starting another.
       const active = ui.getActive();
-      if (active && (!active.div?.isConnected || !active.isInEditMode?.())) ui.setActiveEditor(null);
+      if (active && !active.div?.isConnected) ui.setActiveEditor(null);
     }
   } catch (err) {
     console.error('tool switch', err);
