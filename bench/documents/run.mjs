@@ -89,14 +89,24 @@ async function firstPageFigures(files) {
       const runs = label.startsWith('200') ? Math.max(2, Math.ceil(RUNS / 2)) : RUNS;
       const ours = [];
       for (let i = 0; i < runs; i++) ours.push(await readerFirstPage(reader, path));
+      console.log(`  reader, ${label}: ${ours.join(' ')} ms`);
       rows.push({ label, path, ours, runs });
     }
-    // The peer page in the same web view and process.
-    await reader.execute(() => { location.href = 'stock.html'; });
-    await waitFor(() => reader.execute(() => window.stockReady === true), { timeout: 30000, what: 'the stock page' });
+    // The peer page in the same web view and process, loaded afresh for every open.
+    const freshStock = async () => {
+      await reader.execute(() => {
+        window.stockReady = false;
+        location.href = `stock.html?${Math.random()}`;
+      });
+      await waitFor(() => reader.execute(() => window.stockReady === true), { timeout: 30000, what: 'the stock page' });
+    };
     for (const row of rows) {
       row.stock = [];
-      for (let i = 0; i < row.runs; i++) row.stock.push(await stockFirstPage(reader, row.path));
+      for (let i = 0; i < row.runs; i++) {
+        await freshStock();
+        row.stock.push(await stockFirstPage(reader, row.path));
+      }
+      console.log(`  stock, ${row.label}: ${row.stock.join(' ')} ms`);
       row.ppm = [];
       for (let i = 0; i < row.runs; i++) row.ppm.push(pdftoppmFirstPage(row.path));
     }

@@ -13,7 +13,7 @@ let current = null;
 window.openStock = async (path) => {
   if (current) {
     current.viewer.setDocument(null);
-    await current.doc.destroy();
+    await current.task.destroy();
     current.container.remove();
   }
   const start = performance.now();
@@ -27,7 +27,7 @@ window.openStock = async (path) => {
   linkService.setViewer(viewer);
   const firstPage = new Promise((resolve) => eventBus.on('pagerendered', () => resolve(performance.now()), { once: true }));
   const bytes = await window.ozmShell.invoke('read_pdf', { path });
-  const doc = await pdfjsLib.getDocument({
+  const task = pdfjsLib.getDocument({
     data: bytes,
     cMapUrl: here('pdfjs/cmaps/'),
     cMapPacked: true,
@@ -35,11 +35,12 @@ window.openStock = async (path) => {
     wasmUrl: here('pdfjs/wasm/'),
     iccUrl: here('pdfjs/iccs/'),
     isEvalSupported: false,
-  }).promise;
+  });
+  const doc = await task.promise;
   viewer.setDocument(doc);
   linkService.setDocument(doc, null);
   eventBus.on('pagesinit', () => { viewer.currentScaleValue = 'auto'; }, { once: true });
-  current = { viewer, doc, container };
+  current = { viewer, task, container };
   return Math.round((await firstPage) - start);
 };
 window.stockReady = true;

@@ -193,7 +193,24 @@ export function finishOpen(tab) {
     logger.warn('open timing failed', e);
   }
   if (tab.ocrPages.size) showToast(translate('ocrRestored', { n: tab.ocrPages.size }), 3000);
-  setTimeout(() => afterOpen(tab), 300);
+  // The background work (text-layer test, signatures, find's page texts) shares the engine's
+  // worker with drawing: it starts 300 ms after the first page is on screen, not before.
+  firstPageDrawn(tab).then(() => setTimeout(() => afterOpen(tab), 300));
+}
+
+/** Resolves once the tab's current document has drawn a page (at once when it has). */
+function firstPageDrawn(tab) {
+  if (tab.firstPageMs) return Promise.resolve();
+  return new Promise((resolve) => {
+    const done = () => {
+      tab.eventBus.off('pagerendered', done);
+      clearTimeout(timer);
+      resolve();
+    };
+    // A document that never draws (hidden, or failing pages) still gets its background work.
+    const timer = setTimeout(done, 10000);
+    tab.eventBus.on('pagerendered', done);
+  });
 }
 
 async function afterOpen(tab) {
