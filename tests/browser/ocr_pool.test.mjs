@@ -73,10 +73,18 @@ test('a scanned page is recognised offline into items in PDF space, injected int
   assert.equal(env.requests.filter((u) => /tesseract-core-(simd-)?lstm\.wasm\.js$/.test(u)).length, 1);
 });
 
-test('the same language string keeps the workers; another one ends them', async () => {
+test('the same language string keeps the workers; another one ends them; 90 idle seconds end them', async () => {
   const page = await env.openProbe();
   const sizes = await page.evaluate(async (url) => {
     const { pool, open } = window.ocrProbe;
+    // The pool's 90-second timer is captured here and fired by hand, with the clock moved on.
+    const idleTimers = [];
+    const realTimeout = window.setTimeout;
+    window.setTimeout = (fn, ms, ...rest) => (ms === 90000 ? (idleTimers.push(fn), 0) : realTimeout(fn, ms, ...rest));
+    const realNow = Date.now;
+    let shift = 0;
+    Date.now = () => realNow() + shift;
+
     const doc = await open(url);
     const p = await doc.getPage(1);
     await pool.setOcrLanguages('ara+eng');
@@ -86,10 +94,24 @@ test('the same language string keeps the workers; another one ends them', async 
     const s1 = pool.ocrPoolSize();
     await pool.setOcrLanguages('eng');
     const s2 = pool.ocrPoolSize();
+    const english = await pool.recognizeRegion(p, { x: 0.05, y: 0.185, w: 0.9, h: 0.05 });
+    const s3 = pool.ocrPoolSize();
+    shift = 60000;
+    idleTimers.at(-1)();
+    const s4 = pool.ocrPoolSize();
+    const rearmed = idleTimers.length;
+    shift = 91000;
+    idleTimers.at(-1)();
+    await new Promise((r) => realTimeout(r, 100));
+    const s5 = pool.ocrPoolSize();
+    window.setTimeout = realTimeout;
+    Date.now = realNow;
     await pool.setOcrLanguages('ara+eng');
-    return { text, s0, s1, s2 };
+    return { text, english, sizes: [s0, s1, s2, s3, s4, s5], rearmed };
   }, env.fixtureUrl);
-  assert.deepEqual([sizes.s0, sizes.s1, sizes.s2], [1, 1, 0]);
+  assert.deepEqual(sizes.sizes, [1, 1, 0, 1, 1, 0]);
+  assert.ok(sizes.rearmed >= 2, 'a pool with a recent use re-arms its timer');
   assert.ok(sizes.text.length > 0);
+  assert.match(sizes.english, /morning/);
   assert.deepEqual(env.offsite, []);
 });
