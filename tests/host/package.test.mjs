@@ -72,7 +72,7 @@ test('the package installs the program, desktop entry, six icons and metainfo', 
 
 test('the package depends on the libraries it links and on nothing of the build', () => {
   const depends = execFileSync('dpkg-deb', ['-f', deb, 'Depends'], { encoding: 'utf8' });
-  for (const lib of ['libwebkit2gtk-4.1-0', 'libgtk-3-0', 'libbrotli1', 'libjavascriptcoregtk-4.1-0']) {
+  for (const lib of ['libwebkit2gtk-4.1-0', 'libgtk-3-0', 'libbrotli1', 'libglib2.0-0']) {
     assert.match(depends, new RegExp(`\\b${lib.replace(/[.+]/g, '\\$&')}\\b`), depends);
   }
   assert.doesNotMatch(depends, /-dev\b|cmake|googletest|nodejs|npm/, depends);

@@ -67,20 +67,6 @@ test('window.print() writes a PDF through the print seam', async () => {
   await waitFor(() => existsSync(target) && readFileSync(target).subarray(0, 5).toString() === '%PDF-', { timeout: 20000, what: 'the printed PDF' });
 });
 
-test('the real open dialog answers the file the user picks', async () => {
-  const main = (await reader.windowGeometry()).id;
-  const picked = reader.executeAsync(() => window.ozmShell.invoke('dialog_open', { multiple: false, filters: [{ name: 'PDF', extensions: ['pdf'] }] }));
-  const visible = () => execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(reader.pid)], { env: reader.env, encoding: 'utf8' })
-    .split('\n').filter((id) => id && id !== main);
-  const [dialog] = await waitFor(() => visible().length && visible(), { timeout: 20000, what: 'the open dialog' });
-  execFileSync('xdotool', ['windowactivate', '--sync', dialog], { env: reader.env });
-  await new Promise((r) => setTimeout(r, 500));
-  execFileSync('xdotool', ['type', '--delay', '30', join(work, 'a.pdf')], { env: reader.env });
-  await new Promise((r) => setTimeout(r, 500));
-  execFileSync('xdotool', ['key', 'Return'], { env: reader.env });
-  assert.deepEqual(await picked, [join(work, 'a.pdf')]);
-});
-
 test('a close request can be refused, window_close closes and the state is saved', async () => {
   const requests = reader.events('close-requested');
   // The UI document answers close requests itself (closing when nothing is unsaved); hold

@@ -332,7 +332,7 @@ export async function startPlain({ args = [], cwd = process.cwd(), env = {}, bus
   let busAddress = null;
   if (bus) {
     const busFile = join(profile, 'bus-address');
-    child = track(spawn('dbus-run-session', ['--', 'sh', '-c', 'printf "%s" "$DBUS_SESSION_BUS_ADDRESS" > "$0"; shift; exec "$@"',
+    child = track(spawn('dbus-run-session', ['--', 'sh', '-c', 'printf "%s" "$DBUS_SESSION_BUS_ADDRESS" > "$0"; exec "$@"',
       busFile, binary, ...args], { cwd, env: fullEnv, stdio: ['ignore', 'pipe', 'pipe'], detached: true }));
     busAddress = await waitFor(() => existsSync(busFile) && readFileSync(busFile, 'utf8'), { what: 'the session bus' });
   } else {
