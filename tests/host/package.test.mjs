@@ -95,6 +95,7 @@ test('launching the desktop entry with two files hands both to the running copy 
   const reader = await startReader({ waitFor: 'shell' });
   try {
     const received = reader.events('open-files');
+    await received();  // the listener is in place before the synchronous launch below
     const env = { ...reader.env, PATH: `${join(root, 'usr/bin')}:${process.env.PATH}` };
     const launch = spawnSync('gio', ['launch', desktopFile, join(work, 'first.pdf'), join(work, 'second.pdf')], { env, encoding: 'utf8', timeout: 30000 });
     assert.equal(launch.status, 0, launch.stderr);

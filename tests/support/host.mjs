@@ -26,6 +26,8 @@
 //                                            file manager would; answers {code, stdout, stderr}
 //   reader.events(name)                      starts recording an event in the page; returns
 //                                            () => Promise<payload[]> reading what arrived so far
+//                                            (await it once before triggering the event from a
+//                                            synchronous call, so the listener is surely in place)
 //   reader.session                           the WebDriver session (find/click/keys/actions)
 //   reader.profile / reader.pid / reader.env  the profile folder, the reader's process, its env
 //   reader.quit()                            ends the session, the reader, its bus; removes the profile
