@@ -51,6 +51,18 @@ WebKitWebView* main_view(void* data) {
   return shell->window ? shell->window->view() : nullptr;
 }
 
+// A crashed page would leave a blank window: load the UI document again, unless it keeps
+// crashing at once.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  static gint64 last_restart = 0;
+  const gint64 now = g_get_monotonic_time();
+  g_printerr("%s: the web view's process ended (%s)\n", g_get_prgname(),
+             reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crash");
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || now - last_restart < 10 * G_USEC_PER_SEC) return;
+  last_restart = now;
+  webkit_web_view_load_uri(view, kStartUri);
+}
+
 void on_view_close(WebKitWebView*, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   if (shell->window) shell->window->close_for_real();
@@ -103,6 +115,7 @@ void create_main_window(Shell& s) {
   });
   install_printing(view, s.seams);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), &s);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
 
   s.window = std::make_unique<MainWindow>(s.app, s.context->window, view,
                                           user_config_dir() + "/" + kWindowStateFile);
