@@ -1,7 +1,7 @@
 // One copy per user: a second start hands its paths and folder to the running copy.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, writeFileSync, rmSync, readFileSync } from 'node:fs';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -72,4 +72,22 @@ test('without a display the program stops with its failure message and status', 
   const run = spawnSync(readerBinary, [], { env, encoding: 'utf8', timeout: 30000 });
   assert.notEqual(run.status, 0);
   assert.match(run.stderr, /error while running OZM Reader: cannot open display/);
+});
+
+test('a crashed web process gets the UI document loaded again in the same window', async () => {
+  const children = (pid) => { try { return readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/).filter(Boolean).map(Number); } catch { return []; } };
+  const comm = (pid) => { try { return readFileSync(`/proc/${pid}/comm`, 'utf8').trim(); } catch { return ''; } };
+  const run = await startPlain({});
+  try {
+    await waitFor(() => run.windows().length > 0, { timeout: 60000, what: 'the window' });
+    const webProcesses = () => children(run.pid()).filter((p) => comm(p).startsWith('WebKitWebProces'));
+    await new Promise((r) => setTimeout(r, 8000));  // past WebKit's own start of the process
+    const before = await waitFor(() => webProcesses().length && webProcesses(), { what: 'the web process' });
+    process.kill(before[0], 'SIGKILL');
+    await waitFor(() => webProcesses().some((p) => !before.includes(p)), { timeout: 30000, what: 'a new web process' });
+    assert.ok(run.pid(), 'the reader is still running');
+    assert.match(run.stderr(), /the web view's process ended \(crash\)/);
+  } finally {
+    await run.stop();
+  }
 });
