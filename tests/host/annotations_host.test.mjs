@@ -77,22 +77,17 @@ test('drawn ink, highlight, Arabic note, stamp and signature are saved in place 
   await click('#btnToolDraw');
   await drag([0, 1, 2, 3, 4, 5, 6].map((i) => [page.x + 80 + i * 20, page.y + 640 + (i % 2) * 18]));
 
+  // The note comes before the text highlight: under WebDriver in WebKitGTK, clicks in note mode
+  // after a text highlight sometimes place no note at all (the engine's mode and layer look right).
+  await switchMode('#btnToolText', 3);
+  await drag([[page.x + 560, page.y + 690]]);
+  await waitFor(() => inPage(() => document.activeElement?.classList.contains('internal')), { what: 'the note editor' });
+  await reader.session.typeKeys(NOTE);
+  await click('#btnToolSelect');
+
   await click('#btnToolHighlight');
   const line = await boxOf('.textLayer span', 1);
   await drag([[line.x + 2, line.y + line.height / 2], [line.x + line.width / 2, line.y + line.height / 2], [line.x + line.width - 2, line.y + line.height / 2]]);
-
-  await switchMode('#btnToolText', 3);
-  console.log('ACTIVE', await inPage(() => { const a = window.ozm.active.viewer._layerProperties.annotationEditorUIManager.getActive(); return a && [a.constructor.name, a.isInEditMode(), a.isEmpty(), a.div?.isConnected]; }));
-  await inPage(() => { window.__added = []; new MutationObserver((ms) => { for (const m of ms) { for (const n of m.addedNodes) window.__added.push('+' + n.className); for (const n of m.removedNodes) window.__added.push('-' + n.className); } }).observe(document.querySelector('.annotationEditorLayer'), { childList: true }); for (const t of ['pointerdown', 'pointerup', 'focusin', 'focusout']) window.addEventListener(t, (e) => window.__added.push(t + ':' + e.target.className), true); });
-  await drag([[page.x + 560, page.y + 690]]);
-  try {
-    await waitFor(() => inPage(() => document.activeElement?.classList.contains('internal')), { what: 'the note editor' });
-  } catch (e) {
-    console.log(await inPage(() => { const ui = window.ozm.active.viewer._layerProperties.annotationEditorUIManager; const a = ui.getActive(); return { added: window.__added.join(' | '), a: a && a.constructor.name, edit: a?.isInEditMode(), conn: a?.div?.isConnected, focus: document.activeElement?.className, n: document.querySelectorAll('.freeTextEditor').length, sel: document.getSelection().toString().slice(0, 30) }; }));
-    throw e;
-  }
-  await reader.session.typeKeys(NOTE);
-  await click('#btnToolSelect');
 
   await click('#btnStamp');
   await waitFor(() => inPage(() => document.querySelectorAll('.menu .menu-item').length === 7), { what: 'the stamp menu' });
