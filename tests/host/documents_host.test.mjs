@@ -150,7 +150,8 @@ test('closing the window with a dirty tab asks; cancel keeps it open, discard cl
   assert.equal(await inPage(() => window.ozm.tabs.length), 2, 'still open');
   close();
   await waitFor(() => inPage(() => document.getElementById('modal').open), { what: 'the question again' });
-  await inPage(() => document.querySelector('#modalButtons [data-id="discard"]').click());
+  // Deferred: the window goes away with this click, and the script must answer first.
+  await inPage(() => { setTimeout(() => document.querySelector('#modalButtons [data-id="discard"]').click(), 100); });
   await waitFor(() => {
     try {
       return !existsSync(`/proc/${reader.pid}`) || readFileSync(`/proc/${reader.pid}/comm`, 'utf8').trim() !== 'ozm-reader';
