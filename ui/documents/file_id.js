@@ -6,12 +6,16 @@ const HEAD = 8 * 1024 * 1024;
 
 /**
  * @param {Uint8Array} bytes
- * @returns {Promise<string>}
+ * @returns {Promise<string>} empty when hashing fails
  */
 export async function computeFileId(bytes) {
-  const head = bytes.subarray(0, Math.min(HEAD, bytes.length));
-  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', head));
-  let hex = '';
-  for (const b of digest) hex += b.toString(16).padStart(2, '0');
-  return `${hex}:${bytes.length}`;
+  try {
+    const head = bytes.subarray(0, Math.min(HEAD, bytes.length));
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', head));
+    let hex = '';
+    for (const b of digest) hex += b.toString(16).padStart(2, '0');
+    return `${hex}:${bytes.length}`;
+  } catch {
+    return '';
+  }
 }

@@ -3,6 +3,7 @@
 // Every failure of the database is swallowed: results are then simply not remembered.
 import { provide } from '../core/hooks.js';
 import { injectOcrText } from './pool.js';
+import { computeFileId } from '../documents/file_id.js';
 
 /** @typedef {import('./ocr_items.js').OcrTextItem} OcrTextItem */
 /**
@@ -16,22 +17,9 @@ const DB_NAME = 'ozm-ocr';
 const STORE = 'pages';
 const INDEX_SUFFIX = '#index';
 export const MAX_DOCUMENTS = 60;
-const HASHED_BYTES = 8 * 1024 * 1024;
 
-/**
- * The file fingerprint: SHA-256 of the first 8 MiB, hex, ":" and the total size.
- * @param {Uint8Array} bytes @returns {Promise<string>} empty when hashing fails
- */
-export async function computeFileId(bytes) {
-  try {
-    const head = bytes.subarray(0, Math.min(bytes.length, HASHED_BYTES));
-    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', head));
-    const hex = Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
-    return `${hex}:${bytes.length}`;
-  } catch {
-    return '';
-  }
-}
+// The cache is keyed by the same content identifier the Tab carries.
+export { computeFileId };
 
 // ---- store primitives: each opens the database, runs one transaction, closes it ----
 
