@@ -122,6 +122,12 @@ async function menuFrom(buttonStyle, { dir = 'rtl', items } = {}) {
   }, [buttonStyle, dir, items]);
 }
 const menuBox = () => page.evaluate(() => document.querySelector('.menu')?.getBoundingClientRect().toJSON() ?? null);
+// The menu arms its outside-press and Escape listeners on the next turn, so that the opening
+// click does not close it; a timer queued after the click runs after that arming.
+async function openProbeMenu() {
+  await page.click('#probe');
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
+}
 
 test('menu: placement, clamping, opening click, outside press and Escape', async () => {
   const width = await page.evaluate(() => innerWidth);
@@ -155,7 +161,7 @@ test('menu: placement, clamping, opening click, outside press and Escape', async
 
   // Escape closes the menu only: shortcut handlers on the window never see it.
   await menuFrom('top:100px;left:500px', { dir: 'rtl' });
-  await page.click('#probe');
+  await openProbeMenu();
   await page.evaluate(() => {
     window.__keys = 0;
     window.addEventListener('keydown', () => { window.__keys += 1; });
@@ -164,11 +170,11 @@ test('menu: placement, clamping, opening click, outside press and Escape', async
   assert.equal(await menuBox(), null);
   assert.equal(await page.evaluate(() => window.__keys), 0);
 
-  await page.click('#probe');
+  await openProbeMenu();
   await page.mouse.click(5, 500);
   assert.equal(await menuBox(), null, 'a press outside closes it');
 
-  await page.click('#probe');
+  await openProbeMenu();
   await page.click('.menu .menu-item');
   assert.equal(await menuBox(), null, 'choosing an item closes it');
   await page.evaluate(() => { document.getElementById('probe').remove(); document.documentElement.dir = 'rtl'; });

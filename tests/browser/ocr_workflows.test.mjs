@@ -177,7 +177,13 @@ test('a failing recognition shows the failure; the pool recovers', async () => {
 
 test('banner: hidden without an issue, no single-page button on a one-page document, dismissed until the toolbar', async () => {
   const page = await app.page();
+  // The open's own text-layer check updates the banner too: let it finish before steering it.
+  await page.evaluate(() => {
+    window.__loaded = 0;
+    window.ozm.core.appEvents.on('docloaded', () => { window.__loaded += 1; });
+  });
   await openPath(page, SCAN);
+  await page.waitForFunction(() => window.__loaded > 0, null, { timeout: 60000 });
   const banner = () => page.evaluate(() => ({
     hidden: document.getElementById('banner').hidden,
     page: document.getElementById('bannerOcrPage').hidden,

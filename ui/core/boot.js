@@ -6,7 +6,7 @@
 //   startMobileBridge, openPaths(paths), confirmWindowClose() -> false keeps the window open,
 //   startChangeWatcher, cleanupIdleTabs, tabs() -> live list, activeTab(), closeDocument(tab),
 //   runOcr(tab, pages), selectionText(selection), closeFindBar, openSettingsDialog.
-import { underShell, isAndroid, pageQuery } from './platform.js';
+import { underShell, isAndroid, pageQuery, appEvents } from './platform.js';
 import { callHook, hasHook } from './hooks.js';
 import { invoke, listenHost } from './host.js';
 import {
@@ -176,6 +176,7 @@ export function installDebugHook() {
       updateSettings, applySettingsChanges, resetSettings, translate, openModal, isModalOpen,
       openMenu, closeMenu, showToast, checkForUpdates, openAbout, showErrorDialog, diagnosticsText,
       reportOpenTiming, openSettingsDialog: (...a) => callHook('openSettingsDialog', ...a),
+      appEvents,
     },
   };
   Object.defineProperty(window, 'ozm', { value: api, configurable: true });
