@@ -36,7 +36,7 @@ AppContext build_app_context() {
   if (!find_asset(ctx.assets, "/index.html")) {
     throw std::runtime_error("the embedded UI document has no /index.html");
   }
-  for (const CommandSpec& c : command_table()) ctx.permitted_commands.emplace_back(c.name);
+  for (const CommandDef& c : command_table()) ctx.permitted_commands.emplace_back(c.name);
   return ctx;
 }
 

@@ -35,9 +35,9 @@ bool fits(const Json& v, ArgType t) {
 
 }  // namespace
 
-const std::vector<CommandSpec>& command_table() {
+const std::vector<CommandDef>& command_table() {
   using enum ArgType;
-  static const std::vector<CommandSpec> table = {
+  static const std::vector<CommandDef> table = {
       {"read_pdf", BodyForm::Json, {{"path", String, true}}},
       {"write_pdf", BodyForm::Raw, {}},
       {"write_file", BodyForm::Raw, {}},
@@ -61,22 +61,22 @@ const std::vector<CommandSpec>& command_table() {
   return table;
 }
 
-const CommandSpec* find_command(std::string_view name) {
-  for (const CommandSpec& spec : command_table()) {
-    if (name == spec.name) return &spec;
+const CommandDef* find_command(std::string_view name) {
+  for (const CommandDef& command : command_table()) {
+    if (name == command.name) return &command;
   }
   return nullptr;
 }
 
 std::optional<std::string> check_request(const Request& request) {
-  const CommandSpec* spec = find_command(request.command);
-  if (!spec) return "unknown command: " + request.command;
+  const CommandDef* command = find_command(request.command);
+  if (!command) return "unknown command: " + request.command;
   if (!request.raw && !request.args.is_object()) {
     return "arguments of " + request.command + " must be an object";
   }
-  if (spec->form == BodyForm::Raw) return std::nullopt;
+  if (command->form == BodyForm::Raw) return std::nullopt;
   if (request.raw) return request.command + " takes JSON arguments, not a raw body";
-  for (const ArgSpec& arg : spec->args) {
+  for (const ArgDef& arg : command->args) {
     auto it = request.args.find(arg.name);
     const bool absent = it == request.args.end() || (!arg.required && it->is_null());
     if (absent) {

@@ -39,21 +39,21 @@ struct Answer {
 enum class ArgType { String, Bool, Filters };
 enum class BodyForm { Json, Raw };
 
-struct ArgSpec {
+struct ArgDef {
   const char* name;
   ArgType type;
   bool required;
 };
 
-struct CommandSpec {
+struct CommandDef {
   const char* name;
   BodyForm form;
-  std::vector<ArgSpec> args;
+  std::vector<ArgDef> args;
 };
 
 // Every command the page may call: the seven file commands and the shell services.
-const std::vector<CommandSpec>& command_table();
-const CommandSpec* find_command(std::string_view name);
+const std::vector<CommandDef>& command_table();
+const CommandDef* find_command(std::string_view name);
 
 // The bridge's own refusal of a request, or none when it may run. Raw-body commands are
 // let through in JSON form: they answer "expected raw body" themselves.
