@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { PDFDocument, StandardFonts } from 'pdf-lib';
+import { makePdf } from '../support/documents_fixtures.mjs';
 import { startReader, stopDisplay, waitFor } from '../support/host.mjs';
 
 const work = mkdtempSync(join(tmpdir(), 'ozm-core-host-'));
@@ -13,18 +13,11 @@ const first = join(work, 'first.pdf');
 const second = join(work, 'تقرير سري.pdf');
 let reader;
 
-async function makePdf(pages) {
-  const doc = await PDFDocument.create();
-  const font = await doc.embedFont(StandardFonts.Helvetica);
-  for (let i = 1; i <= pages; i++) doc.addPage([300, 400]).drawText(`Page ${i}`, { x: 30, y: 340, size: 24, font });
-  return doc.save();
-}
-
 const inPage = (fn, ...args) => reader.execute(fn, ...args);
 
 before(async () => {
-  writeFileSync(first, await makePdf(2));
-  writeFileSync(second, await makePdf(3));
+  writeFileSync(first, await makePdf({ pages: 2 }));
+  writeFileSync(second, await makePdf({ pages: 3 }));
   reader = await startReader({ args: ['--ignored-flag', first], cwd: work });
 });
 

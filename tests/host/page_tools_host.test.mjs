@@ -6,19 +6,12 @@ import { mkdtempSync, writeFileSync, readFileSync, existsSync, rmSync } from 'no
 import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { PDFDocument, StandardFonts } from 'pdf-lib';
+import { makePdf } from '../support/documents_fixtures.mjs';
 import { startReader, stopDisplay, waitFor } from '../support/host.mjs';
 
 const work = mkdtempSync(join(tmpdir(), 'ozm-pagetools-host-'));
 const source = join(work, 'تقرير.pdf');
 let reader;
-
-async function makePdf(pages) {
-  const doc = await PDFDocument.create();
-  const font = await doc.embedFont(StandardFonts.Helvetica);
-  for (let i = 1; i <= pages; i++) doc.addPage([300, 400]).drawText(`Page ${i}`, { x: 30, y: 340, size: 24, font });
-  return doc.save();
-}
 
 const inPage = (fn, ...args) => reader.execute(fn, ...args);
 
@@ -49,7 +42,7 @@ function runDialog(hook, fill, button) {
 const toolResult = () => reader.executeAsync(() => window.__tool);
 
 before(async () => {
-  writeFileSync(source, await makePdf(8));
+  writeFileSync(source, await makePdf({ pages: 8 }));
   reader = await startReader({ args: [source], cwd: work });
   await inPage(() => {
     localStorage.setItem('ozm.debug', '1');
