@@ -47,8 +47,11 @@ TEST(AtomicWriteKill, TargetIsAlwaysOldOrNew) {
       auto r = atomic_write(target, new_content);
       ::_exit(r.ok() ? 0 : 1);
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
-    ::kill(child, SIGKILL);
+    // Every twentieth write runs to its end, so a completed write is checked on a busy machine too.
+    if (trial % 20 != 19) {
+      std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
+      ::kill(child, SIGKILL);
+    }
     int status = 0;
     ::waitpid(child, &status, 0);
     const std::string now = testing::read_text(target);
