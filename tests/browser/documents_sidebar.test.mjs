@@ -118,6 +118,11 @@ test('outline: levels, toggles, filter expansion rules, and the current entry', 
   // Filtering: a match one level under a collapsed item opens that item.
   await page.fill('#panel-outline .outline-filter', 'GAMMA');
   assert.deepEqual(await visible(), ['Gamma leaf']);
+  // A load event arriving after the reader started filtering keeps the filter.
+  await page.evaluate(() => window.ozm.core.appEvents.emit('docloaded', window.ozm.active));
+  await page.waitForTimeout(100);
+  assert.deepEqual(await visible(), ['Gamma leaf'], 'a late load event keeps the filter');
+  assert.equal(await page.inputValue('#panel-outline .outline-filter'), 'GAMMA');
   assert.equal(await page.evaluate(() => document.getElementById('panel-outline').classList.contains('filtering')), true);
   await page.fill('#panel-outline .outline-filter', '');
   assert.deepEqual(await visible(), ['Intro', 'Alpha', 'Gamma leaf', 'Beta', 'Body', 'Body twin'], 'opened by the filter, stays open');
@@ -158,8 +163,11 @@ test('annotation list: file notes by page, this run\'s editors, only the first 4
   await page.click('#panel-annots .an-item:nth-child(2)');
   await page.waitForFunction(() => window.ozm.active.viewer.currentPageNumber === 2);
   await openPath(page, '/a/many.pdf');
-  await page.waitForSelector('#panel-annots .an-item');
-  await page.waitForFunction(() => !document.querySelector('#panel-annots .an-item')?.textContent.includes('second'));
+  // The list of the new file: its note is there and the old file's notes are gone.
+  await page.waitForFunction(() => {
+    const text = document.getElementById('panel-annots').textContent;
+    return text.includes('early') && !text.includes('first note');
+  });
   assert.deepEqual(await items(), ['Text · Page 1 early']);
   await openPath(page, '/a/long.pdf');
   await page.waitForFunction(() => /no annotations/.test(document.getElementById('panel-annots').textContent));

@@ -51,14 +51,20 @@ export async function collectAnnotations(doc) {
   return out.sort((a, b) => a.page - b.page);
 }
 
+let generation = 0;
+let shownDoc = null;
+
 /** @param {HTMLElement} panel */
 export async function renderAnnotationList(panel) {
-  panel.replaceChildren();
+  const mine = ++generation;
   const tab = activeTab();
-  if (!tab?.doc) return;
-  const doc = tab.doc;
+  const doc = tab?.doc ?? null;
+  // Another document's list goes at once; this document's stays until the new one is ready.
+  if (doc !== shownDoc) panel.replaceChildren();
+  shownDoc = doc;
+  if (!doc) return;
   const entries = await collectAnnotations(doc);
-  if (activeTab() !== tab || tab.doc !== doc) return;
+  if (mine !== generation || activeTab() !== tab || tab.doc !== doc) return;
   panel.replaceChildren();
   if (!entries.length) {
     panel.append(el('div', { class: 'muted panel-empty', text: translate('noAnnotations') }));

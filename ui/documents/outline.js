@@ -1,6 +1,6 @@
 // The document outline: nested entries with toggles, a filter, and the current entry marked.
 import { el } from '../core/platform.js';
-import { translate } from '../core/settings.js';
+import { settings, translate } from '../core/settings.js';
 import { activeTab } from './tabs.js';
 import { openLink } from './links.js';
 
@@ -11,6 +11,11 @@ let entries = [];
 
 export const outlineEntries = () => entries;
 
+// What the panel shows now, so that a second request for the same document (the
+// load event after a click on the panel) keeps the reader's filter and toggles.
+let shown = { doc: null, lang: '' };
+let generation = 0;
+
 function setCollapsed(item, collapsed) {
   item.classList.toggle('collapsed', collapsed);
   const kids = item.querySelector(':scope > ul');
@@ -19,18 +24,28 @@ function setCollapsed(item, collapsed) {
   if (toggle) toggle.textContent = collapsed ? '▸' : '▾';
 }
 
-/** @param {HTMLElement} panel */
-export async function renderOutline(panel) {
+/**
+ * @param {HTMLElement} panel
+ * @param {boolean} [keep] leave the panel as it is when it already shows this document
+ */
+export async function renderOutline(panel, keep = false) {
+  const tab = activeTab();
+  const doc = tab?.doc ?? null;
+  if (keep && doc && shown.doc === doc && shown.lang === settings.lang && panel.childElementCount) {
+    markCurrentOutline(panel);
+    return;
+  }
+  const mine = ++generation;
+  shown = { doc, lang: settings.lang };
   panel.replaceChildren();
   entries = [];
-  const tab = activeTab();
-  if (!tab?.doc) return;
-  const doc = tab.doc;
+  if (!doc) return;
   let outline = null;
   try {
     outline = await doc.getOutline();
   } catch { /* treated as none */ }
-  if (activeTab() !== tab || tab.doc !== doc) return;
+  // A later render (another tab, another language) owns the panel now.
+  if (mine !== generation || activeTab() !== tab || tab.doc !== doc) return;
   panel.replaceChildren();
   entries = [];
   if (!outline?.length) {

@@ -42,8 +42,11 @@ export function toggleSidebar(open) {
   requestAnimationFrame(() => activeTab()?.refit());
 }
 
-/** Shows only the current panel and draws it for the active tab. */
-export function showPanel() {
+/**
+ * Shows only the current panel and draws it for the active tab.
+ * @param {boolean} [keep] a load event: the outline keeps what the reader did in it
+ */
+export function showPanel(keep = false) {
   for (const button of document.querySelectorAll('.sidebar-tabs [data-panel]')) {
     const name = /** @type {HTMLElement} */ (button).dataset.panel;
     button.classList.toggle('active', name === current);
@@ -54,11 +57,11 @@ export function showPanel() {
   if (!isSidebarOpen()) return;
   if (current !== 'thumbs') stopThumbWatcher();
   const draw = { thumbs: renderThumbsPanel, outline: renderOutline, annots: renderAnnotationList, bookmarks: renderBookmarks };
-  draw[current]?.();
+  draw[current]?.(keep === true);
 }
 
 export const renderThumbsPanel = () => renderThumbs(panelEl('thumbs'));
-export const renderOutline = () => drawOutline(panelEl('outline'));
+export const renderOutline = (keep = false) => drawOutline(panelEl('outline'), keep);
 export const renderAnnotationList = () => drawAnnotations(panelEl('annots'));
 
 function markCurrent() {
@@ -159,7 +162,7 @@ appEvents.on('rotationchange', () => {
   if (current === 'thumbs' && isSidebarOpen()) renderThumbsPanel();
 });
 appEvents.on('docloaded', (tab) => {
-  if (tab === activeTab() && isSidebarOpen()) showPanel();
+  if (tab === activeTab() && isSidebarOpen()) showPanel(true);
 });
 appEvents.on('lang', () => {
   if (isSidebarOpen()) showPanel();
