@@ -86,7 +86,11 @@ test('a close request can be refused, window_close closes and the state is saved
   await waitFor(async () => (await requests()).length === 1, { what: 'close-requested' });
   assert.equal(await reader.execute(() => 1 + 1), 2, 'the window is still open');
   const stateFile = join(reader.profile, 'config', 'com.ozm.reader', '.window-state.json');
-  await reader.execute(() => { window.fetch = window.__realFetch; window.ozmShell.invoke('window_close', {}); });
+  // Closed a moment later, so that the script's own answer reaches WebDriver before the window goes.
+  await reader.execute(() => {
+    window.fetch = window.__realFetch;
+    setTimeout(() => window.ozmShell.invoke('window_close', {}), 300);
+  });
   await waitFor(() => existsSync(stateFile), { what: 'the saved window state' });
   const state = JSON.parse(readFileSync(stateFile, 'utf8'));
   assert.equal(state.main.width, 1280);
