@@ -7,6 +7,7 @@ import { mkdtempSync, mkdirSync, readFileSync, existsSync, rmSync, writeFileSync
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { repoRoot, startReader, startPlain, stopDisplay, waitFor } from '../support/host.mjs';
+import { makePdf } from '../support/documents_fixtures.mjs';
 
 const work = mkdtempSync(join(tmpdir(), 'ozm-package-'));
 const root = join(work, 'root');
@@ -14,40 +15,19 @@ const desktopFile = join(root, 'usr/share/applications/com.ozm.reader.desktop');
 const installed = join(root, 'usr/bin/ozm-reader');
 let deb;
 
-// A one-page PDF with a correct cross-reference table.
-function tinyPdf(text) {
-  const objects = [
-    '<< /Type /Catalog /Pages 2 0 R >>',
-    '<< /Type /Pages /Kids [3 0 R] /Count 1 >>',
-    '<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>',
-    null,
-    '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>',
-  ];
-  const stream = `BT /F1 24 Tf 40 100 Td (${text}) Tj ET`;
-  objects[3] = `<< /Length ${stream.length} >>\nstream\n${stream}\nendstream`;
-  let out = '%PDF-1.4\n';
-  const offsets = [];
-  objects.forEach((body, i) => { offsets.push(out.length); out += `${i + 1} 0 obj\n${body}\nendobj\n`; });
-  const xref = out.length;
-  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  for (const o of offsets) out += `${String(o).padStart(10, '0')} 00000 n \n`;
-  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return out;
-}
-
 function pngSize(path) {
   const b = readFileSync(path);
   assert.equal(b.subarray(1, 4).toString(), 'PNG', path);
   return [b.readUInt32BE(16), b.readUInt32BE(20)];
 }
 
-before(() => {
+before(async () => {
   deb = execFileSync('bash', [join(repoRoot, 'scripts/package.sh')], { encoding: 'utf8', timeout: 45 * 60000 }).trim().split('\n').at(-1);
   deb = join(repoRoot, deb);
   mkdirSync(root);
   execFileSync('dpkg-deb', ['-x', deb, root]);
-  writeFileSync(join(work, 'first.pdf'), tinyPdf('first'));
-  writeFileSync(join(work, 'second.pdf'), tinyPdf('second'));
+  writeFileSync(join(work, 'first.pdf'), await makePdf({ pages: 1, label: 'first' }));
+  writeFileSync(join(work, 'second.pdf'), await makePdf({ pages: 1, label: 'second' }));
 });
 
 after(() => {
